@@ -1,0 +1,45 @@
+#pragma once
+// The pending error: every failing platform call, conversion or null dereference throws an
+// AutomationError. Routine frames catch it, record it in the error state and trace it.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marlowick {
+
+// Visual Basic run-time error numbers the component raises or meets.
+namespace err {
+inline constexpr int32_t InvalidProcedureCall = 5;
+inline constexpr int32_t Overflow = 6;
+inline constexpr int32_t OutOfMemory = 7;
+inline constexpr int32_t SubscriptOutOfRange = 9;
+inline constexpr int32_t TypeMismatch = 13;
+inline constexpr int32_t Internal = 51;
+inline constexpr int32_t FileNotFound = 53;
+inline constexpr int32_t PermissionDenied = 70;
+inline constexpr int32_t PathFileAccess = 75;
+inline constexpr int32_t ObjectNotSet = 91;
+inline constexpr int32_t ObjectRequired = 424;
+inline constexpr int32_t CannotCreateObject = 429;
+inline constexpr int32_t NotSupported = 438;
+inline constexpr int32_t DuplicateKey = 457;
+inline constexpr int32_t ElementNotFound = 32811;
+}  // namespace err
+
+// The standard text of a number above; "Application-defined or object-defined error" otherwise.
+std::string_view standardErrorText(int32_t number);
+
+class AutomationError {
+ public:
+  explicit AutomationError(int32_t number);  // with the standard text
+  AutomationError(int32_t number, std::string description);
+
+  int32_t number() const { return number_; }
+  const std::string& description() const { return description_; }
+
+ private:
+  int32_t number_;
+  std::string description_;
+};
+
+}  // namespace marlowick

@@ -1,0 +1,53 @@
+#include "common/dictionary.hpp"
+
+namespace marlowick {
+
+void Dictionary::add(const std::string& key, Variant item) {
+  if (index_.count(key)) throw AutomationError(err::DuplicateKey);
+  entries_.emplace_back(key, std::move(item));
+  index_.emplace(key, std::prev(entries_.end()));
+}
+
+bool Dictionary::exists(const std::string& key) const { return index_.count(key) != 0; }
+
+Variant Dictionary::item(const std::string& key) const {
+  auto it = index_.find(key);
+  return it == index_.end() ? Variant() : it->second->second;
+}
+
+void Dictionary::setItem(const std::string& key, Variant item) {
+  auto it = index_.find(key);
+  if (it == index_.end()) {
+    add(key, std::move(item));
+  } else {
+    it->second->second = std::move(item);
+  }
+}
+
+void Dictionary::remove(const std::string& key) {
+  auto it = index_.find(key);
+  if (it == index_.end()) throw AutomationError(err::ElementNotFound);
+  entries_.erase(it->second);
+  index_.erase(it);
+}
+
+void Dictionary::removeAll() {
+  index_.clear();
+  entries_.clear();
+}
+
+std::vector<std::string> Dictionary::keys() const {
+  std::vector<std::string> result;
+  result.reserve(entries_.size());
+  for (const auto& e : entries_) result.push_back(e.first);
+  return result;
+}
+
+std::vector<Variant> Dictionary::items() const {
+  std::vector<Variant> result;
+  result.reserve(entries_.size());
+  for (const auto& e : entries_) result.push_back(e.second);
+  return result;
+}
+
+}  // namespace marlowick

@@ -1,0 +1,46 @@
+#pragma once
+// Dictionary: the scripting runtime's dictionary. String keys compared exactly, entries in
+// insertion order (kept across removals), O(1) add, lookup and remove.
+#include <cstdint>
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/variant.hpp"
+
+namespace marlowick {
+
+class Dictionary : public Object {
+ public:
+  using Entry = std::pair<const std::string, Variant>;
+  using const_iterator = std::list<Entry>::const_iterator;
+
+  std::string typeName() const override { return "Dictionary"; }
+
+  // Raises 457 when the key is present.
+  void add(const std::string& key, Variant item);
+  bool exists(const std::string& key) const;
+  // The item of the key; Empty for a missing key, which is not added.
+  Variant item(const std::string& key) const;
+  // Replaces the item of the key, adding the key when it is missing.
+  void setItem(const std::string& key, Variant item);
+  // Raises 32811 when the key is missing.
+  void remove(const std::string& key);
+  void removeAll();
+
+  int32_t count() const { return static_cast<int32_t>(entries_.size()); }
+  std::vector<std::string> keys() const;
+  std::vector<Variant> items() const;
+
+  // Walking while removing is safe: removing an entry invalidates only iterators to it.
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+ private:
+  std::list<Entry> entries_;
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
+
+}  // namespace marlowick

@@ -1,0 +1,84 @@
+#pragma once
+// The routine frame: label at TraceIn, ClearError, body, label at TraceOut. A failure in the body
+// (or in the entry or exit trace) runs the error path: record it as the pending error, LogError,
+// the exit line, and return the result as the body left it.
+//
+// A failure inside the error path itself (the trace object failing there) is not caught again by
+// any frame: it leaves as TracerFailure and ends the host's call.
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "common/automation_error.hpp"
+#include "diagnostics/error_state.hpp"
+#include "diagnostics/trace.hpp"
+
+namespace marlowick {
+
+// A failure of the error path; frames let it through, the host boundary turns it into a failed call.
+class TracerFailure {
+ public:
+  explicit TracerFailure(AutomationError error) : error_(std::move(error)) {}
+  const AutomationError& error() const { return error_; }
+
+ private:
+  AutomationError error_;
+};
+
+namespace detail {
+// The failure the current exception stands for: AutomationError as is, bad_alloc 7, others 51.
+AutomationError currentFailure();
+// The error path: pending := error, LogError, exit line, pending cleared. Trace failures become
+// TracerFailure.
+void runErrorPath(const AutomationError& error, const std::string& exitLabel);
+}  // namespace detail
+
+// Runs body(result) in the frame of label and returns result. exitLabel(result) gives the exit
+// line where a routine writes more than its name.
+template <class R, class Body, class ExitLabel>
+R routineWithExit(const std::string& label, R result, Body&& body, ExitLabel&& exitLabel) {
+  try {
+    Trace(TraceIn, label);
+    ClearError();
+    body(result);
+    Trace(TraceOut, exitLabel(std::as_const(result)));
+    clearPendingError();
+  } catch (const TracerFailure&) {
+    throw;
+  } catch (...) {
+    AutomationError failure = detail::currentFailure();
+    detail::runErrorPath(failure, exitLabel(std::as_const(result)));
+  }
+  return result;
+}
+
+template <class R, class Body>
+R routine(const std::string& label, R result, Body&& body) {
+  return routineWithExit(label, std::move(result), std::forward<Body>(body),
+                         [&label](const R&) -> const std::string& { return label; });
+}
+
+// One statement run with errors ignored (Visual Basic's On Error Resume Next): a failure becomes
+// the pending error, which a later CaptureError or LogError picks up unless ClearError runs
+// first. Returns whether the statement succeeded. TracerFailure still leaves.
+template <class Statement>
+bool ignoringErrors(Statement&& statement) {
+  try {
+    statement();
+    return true;
+  } catch (const TracerFailure&) {
+    throw;
+  } catch (...) {
+    setPendingError(detail::currentFailure());
+    return false;
+  }
+}
+
+// A routine without a result.
+template <class Body>
+void routine(const std::string& label, Body&& body) {
+  routine(label, 0, [&body](int&) { body(); });
+}
+
+}  // namespace marlowick

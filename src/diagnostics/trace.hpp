@@ -1,0 +1,28 @@
+#pragma once
+// The trace channel: forwards lines and timings to gTracer; everything is skipped without one.
+#include <cstdint>
+#include <string>
+
+namespace marlowick {
+
+enum TraceLevel : int32_t {
+  TraceDebug = 0,
+  TraceError = 1,
+  TraceFatal = 2,
+  TraceIn = 3,
+  TraceInfo = 4,
+  TraceOut = 5,
+  TraceWarning = 6,
+};
+
+// A new trace object replaces any held (the old one is released without being stopped), then
+// StartTrace(source) is called on it.
+void StartTracer(const std::string& source);
+// StopTrace on the held object, then release it.
+void StopTracer();
+// The operation of the level with the text unchanged; a level outside 0..6 does nothing.
+void Trace(int32_t level, const std::string& text);
+void BeginTiming(const std::string& label);
+void EndTiming(const std::string& label);
+
+}  // namespace marlowick

@@ -1,0 +1,32 @@
+#pragma once
+// The scripting runtime's file system object: the few members the component uses.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/object.hpp"
+
+namespace marlowick {
+
+// File attribute bits as the file system object reports them.
+inline constexpr int32_t fsNormal = 0;
+inline constexpr int32_t fsReadOnly = 1;
+inline constexpr int32_t fsHidden = 2;
+inline constexpr int32_t fsSystem = 4;
+inline constexpr int32_t fsArchive = 32;
+
+class FileSystem : public Object {
+ public:
+  std::string typeName() const override { return "FileSystemObject"; }
+  virtual bool FileExists(const std::string& path) = 0;
+  // Raises 53 for a missing file, 70 when the file is read-only and force is False.
+  virtual void DeleteFile(const std::string& path, bool force) = 0;
+  virtual int32_t GetAttributes(const std::string& path) = 0;  // raises 53 for a missing file
+  // Replaces the whole attribute set; raises 53 for a missing file, 70 when denied.
+  virtual void SetAttributes(const std::string& path, int32_t attributes) = 0;
+};
+
+// A new file system object ("Scripting.FileSystemObject") over the local file system.
+std::shared_ptr<FileSystem> createFileSystemObject();
+
+}  // namespace marlowick

@@ -1,0 +1,55 @@
+#pragma once
+// The simulated application as a whole: loaded from a JSON world (docs/world-format.md), written
+// back in the same format, with every automation call counted and any call failable.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "msproject/automation.hpp"
+
+namespace marlowick::sim {
+
+class State;  // the application's data (projects, rows, selection); see state.hpp
+
+class World {
+ public:
+  // A world as docs/world-format.md describes it; null means no application running.
+  // Throws std::invalid_argument with a message naming the offending place for a bad world.
+  static std::shared_ptr<World> load(const nlohmann::json& world);
+  static std::shared_ptr<World> loadFile(const std::string& path);
+  ~World();
+
+  // The state in the world format (null when no application is running).
+  nlohmann::json save() const;
+
+  bool running() const;
+  // The application object; Nothing when no application is running.
+  Ref<Application> application();
+  Ref<Global> createGlobal();  // raises 429 when no application is running
+
+  // Automation calls, counted by member as "Class.Member" ("Task.GetField", "Application.ActiveProject").
+  int64_t totalCalls() const;
+  int64_t calls(const std::string& member) const;
+  const std::map<std::string, int64_t>& callCounts() const;
+  void resetCounts();
+  // Makes the n-th call (from 1, counted from now) of a member, or of any member, fail with the
+  // number and text instead of running. One failure at a time; a later arm replaces it.
+  void failCall(const std::string& member, int64_t n, int32_t number, std::string text);
+  void failAnyCall(int64_t n, int32_t number, std::string text);
+  void disarm();
+
+  State& state();
+
+ private:
+  World();
+  std::unique_ptr<State> state_;
+};
+
+// Makes the world the running application that attachment finds (and the creator of the global
+// object). Null, or a world with no application running, makes attachment raise 429.
+void install(std::shared_ptr<World> world);
+
+}  // namespace marlowick::sim
