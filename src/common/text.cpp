@@ -1,0 +1,109 @@
+// Text helpers on UTF-8 strings.
+#include "common/text.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "common/unicode_upper_table.hpp"
+
+namespace marlowick {
+
+namespace {
+
+// Decodes one well-formed UTF-8 sequence at s[pos]; returns its length, 0 when it is invalid
+// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+size_t decodeUtf8(std::string_view s, size_t pos, char32_t& cp) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[pos + i]); };
+  unsigned char b0 = byte(0);
+  size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
+  if (len == 0 || b0 > 0xF4 || pos + len > s.size()) return 0;
+  cp = b0 & (0x7F >> len);
+  for (size_t i = 1; i < len; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i) & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMinimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+void encodeUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+char32_t upperCodePoint(char32_t cp) {
+  using unicode::kUpperRanges;
+  const auto* end = kUpperRanges + unicode::kUpperRangeCount;
+  // The last range starting at or before cp.
+  const auto* it = std::upper_bound(kUpperRanges, end, cp,
+                                    [](char32_t c, const auto& r) { return c < r.start; });
+  if (it == kUpperRanges) return cp;
+  const unicode::UpperRange& r = *(it - 1);
+  char32_t offset = cp - r.start;
+  if (offset % r.step != 0 || offset / r.step >= r.count) return cp;
+  return static_cast<char32_t>(static_cast<int32_t>(cp) + r.delta);
+}
+
+}  // namespace
+
+std::string trim(std::string_view s) {
+  size_t first = s.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  size_t last = s.find_last_not_of(' ');
+  return std::string(s.substr(first, last - first + 1));
+}
+
+std::string upper(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t pos = 0; pos < s.size();) {
+    char c = s[pos];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      ++pos;
+      continue;
+    }
+    char32_t cp = 0;
+    size_t len = decodeUtf8(s, pos, cp);
+    if (len == 0) {
+      out += c;  // an invalid byte stays as it is
+      ++pos;
+      continue;
+    }
+    encodeUtf8(upperCodePoint(cp), out);
+    pos += len;
+  }
+  return out;
+}
+
+std::vector<std::string> split(std::string_view s, std::string_view separator) {
+  std::vector<std::string> parts;
+  if (s.empty()) return parts;
+  if (separator.empty()) {
+    parts.emplace_back(s);
+    return parts;
+  }
+  size_t start = 0;
+  for (size_t hit; (hit = s.find(separator, start)) != std::string_view::npos;) {
+    parts.emplace_back(s.substr(start, hit - start));
+    start = hit + separator.size();
+  }
+  parts.emplace_back(s.substr(start));
+  return parts;
+}
+
+}  // namespace marlowick
