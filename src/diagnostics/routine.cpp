@@ -22,9 +22,9 @@ void runErrorPath(const AutomationError& error, const std::string& exitLabel) {
     LogError();
     Trace(TraceOut, exitLabel);
     clearPendingError();
-  } catch (const AutomationError& e) {
+  } catch (...) {
     clearPendingError();
-    throw TracerFailure(e);
+    throw TracerFailure(currentFailure());
   }
 }
 

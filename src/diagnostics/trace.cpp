@@ -15,9 +15,14 @@ void setTracerFactory(TracerFactory factory) { factorySlot() = std::move(factory
 const TracerFactory& tracerFactory() { return factorySlot(); }
 
 void StartTracer(const std::string& source) {
-  gTracer.reset();  // released, not stopped
-  if (!tracerFactory()) return;
-  gTracer = tracerFactory()();
+  if (!tracerFactory()) {
+    gTracer.reset();  // released, not stopped
+    return;
+  }
+  // Created first: when creation fails, the object held so far stays. Otherwise it is released
+  // (not stopped) by the assignment.
+  std::shared_ptr<HostTracer> created = tracerFactory()();
+  gTracer = std::move(created);
   if (gTracer) gTracer->StartTrace(source);
 }
 

@@ -16,7 +16,8 @@ enum TraceLevel : int32_t {
 };
 
 // A new trace object replaces any held (the old one is released without being stopped), then
-// StartTrace(source) is called on it.
+// StartTrace(source) is called on it. When creation fails, the error is raised and the object held
+// so far stays; without a tracer factory the process holds none.
 void StartTracer(const std::string& source);
 // StopTrace on the held object, then release it.
 void StopTracer();
