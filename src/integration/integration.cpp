@@ -1,0 +1,88 @@
+#include "integration/integration.hpp"
+
+#include "common/globals.hpp"
+#include "diagnostics/routine.hpp"
+#include "msproject/connection.hpp"
+
+namespace marlowick {
+namespace {
+
+constexpr const char* kInitializeLabel = "Integration.Class_Initialize";
+constexpr const char* kTerminateLabel = "Integration.Class_Terminate";
+
+// The field ids of the revision-name fields and the titles they are given.
+constexpr int32_t kTaskRevField = 0x0B400150;      // task Text30
+constexpr int32_t kTaskLinkRevField = 0x0B40014F;  // task Text29
+constexpr int32_t kResRevField = 0x0C4000F4;       // resource Text30
+
+void setFieldVariables() {
+  gTaskRevField = kTaskRevField;
+  gTaskLinkRevField = kTaskLinkRevField;
+  gResRevField = kResRevField;
+  gTaskRevFieldToName = kTaskRevField;
+  gTaskLinkRevFieldToName = kTaskLinkRevField;
+  gResRevFieldToName = kResRevField;
+  gRevFieldTitle = "RevName";
+  gLinkRevFieldTitle = "HyperLinkRevName";
+}
+
+// The error path of creation and destruction: LogError and the exit line. A trace-object failure
+// here leaves as TracerFailure.
+void lifecycleErrorPath(const char* label) {
+  AutomationError failure = detail::currentFailure();
+  detail::runErrorPath(failure, label);
+}
+
+}  // namespace
+
+Integration::Integration() { Class_Initialize(); }
+
+Integration::~Integration() {
+  if (released_) return;
+  try {
+    Class_Terminate();
+  } catch (...) {
+    // A destructor cannot report; the host's release has no failure to give.
+  }
+}
+
+void Integration::release() {
+  if (released_) return;
+  released_ = true;
+  Class_Terminate();
+}
+
+// Any failure from the tracer start on is logged (when a trace object exists) and creation still
+// succeeds; the variables keep what the steps before had set.
+void Integration::Class_Initialize() {
+  try {
+    StartTracer("Marlowick");
+    Trace(TraceIn, kInitializeLabel);
+    ClearError();
+    setFieldVariables();
+    gMSProjApp = nullptr;
+    Trace(TraceOut, kInitializeLabel);
+  } catch (const TracerFailure&) {
+    throw;
+  } catch (...) {
+    lifecycleErrorPath(kInitializeLabel);
+  }
+}
+
+// Never closes the application or its documents.
+void Integration::Class_Terminate() {
+  try {
+    Trace(TraceIn, kTerminateLabel);
+    ClearError();
+    MSProjDisConnect();
+    Trace(TraceOut, kTerminateLabel);
+    StopTracer();
+  } catch (const TracerFailure&) {
+    throw;
+  } catch (...) {
+    lifecycleErrorPath(kTerminateLabel);
+    StopTracer();
+  }
+}
+
+}  // namespace marlowick

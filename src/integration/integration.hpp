@@ -1,0 +1,66 @@
+#pragma once
+// Integration: the host's one object. It has no fields of its own: all state lives in the
+// per-thread variables (common/globals.hpp) shared by every Integration object of the thread.
+//
+// Each operation is a public method named as the host's default interface names it
+// (CADintegr2_GetFileName, ...). Operations never fail towards the host: errors stay in the
+// error state for CADintegr2_GetErrorNumber and CADintegr2_GetErrorMessage. The one exception is
+// a failure of the trace object inside an error path, which leaves as TracerFailure
+// (diagnostics/routine.hpp); the CLI and the COM server turn it into a failed call.
+//
+// Value conventions: a Boolean parameter is the host's 16-bit value (True = -1, False = 0), kept
+// as int16_t so that flags tested for "exactly True" see what the host sent; Boolean results are
+// bool. Enumerations of the host library are int32_t.
+#include <cstdint>
+#include <string>
+
+#include "common/variant.hpp"
+
+namespace marlowick {
+
+class Integration {
+ public:
+  // Runs the creation steps (Class_Initialize).
+  Integration();
+  // Runs the destruction steps unless release() ran; swallows every failure.
+  ~Integration();
+  Integration(const Integration&) = delete;
+  Integration& operator=(const Integration&) = delete;
+
+  // Runs the destruction steps (Class_Terminate) now; the destructor then does nothing. A
+  // trace-object failure in the error path leaves as TracerFailure.
+  void release();
+  bool released() const { return released_; }
+
+  // Creation and destruction steps; also callable late-bound, which runs them once more.
+  void Class_Initialize();
+  void Class_Terminate();
+
+  // The error state and the connection.
+  int32_t CADintegr2_GetErrorNumber();
+  std::string CADintegr2_GetErrorMessage();
+  void CADintegr2_CloseWindow();
+  void CADintegr2_Backup(const std::string& target_dir);
+
+  // Document commands.
+  std::string CADintegr2_GetFileName(const std::string& objid);
+  void CADintegr2_SetFileName(const std::string& objid, const std::string& name);
+  bool CADintegr2_GetReadOnly(const std::string& objid);
+  void CADintegr2_SetReadOnly(const std::string& fileName, int16_t flag);
+  std::string CADintegr2_GetCurrentID();
+  bool CADintegr2_IsFileLoaded(const std::string& fileName);
+  std::string CADintegr2_GetFileExtension(const std::string& objid);
+  void CADintegr2_SaveImage(const std::string& objid, const std::string& fileName, int32_t img,
+                            int32_t sizex, int32_t sizey);
+
+  // Commands.
+  Variant CADintegr2_Execute(const std::string& cmd, const Variant& arg);
+
+  // The operations of the later groups (Open, Save, SaveAs, Close, SavePlotFile, attributes,
+  // structure, value queries, SetValue) join here, one group per source file.
+
+ private:
+  bool released_ = false;
+};
+
+}  // namespace marlowick

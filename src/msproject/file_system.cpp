@@ -1,0 +1,73 @@
+// The file system object over std::filesystem. Attributes map onto POSIX permissions:
+//   read-only  <-> no write permission for the owner (setting it clears every write bit)
+//   normal     <-> the owner may write (setting it gives the owner write access back)
+// Hidden, system and archive have no counterpart: they are never reported and setting them
+// changes nothing.
+#include "msproject/file_system.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+namespace marlowick {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr fs::perms kWriteBits =
+    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+AutomationError accessError(const std::error_code& ec) {
+  if (ec == std::errc::no_such_file_or_directory) return AutomationError(err::FileNotFound);
+  if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted) {
+    return AutomationError(err::PermissionDenied);
+  }
+  return AutomationError(err::PathFileAccess);
+}
+
+// The status of an existing regular file; raises 53 otherwise.
+fs::file_status existingFile(const std::string& path) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::is_regular_file(status)) throw AutomationError(err::FileNotFound);
+  return status;
+}
+
+bool isReadOnly(const fs::file_status& status) {
+  return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+class LocalFileSystem : public FileSystem {
+ public:
+  bool FileExists(const std::string& path) override {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+  }
+
+  void DeleteFile(const std::string& path, bool force) override {
+    fs::file_status status = existingFile(path);
+    if (isReadOnly(status) && !force) throw AutomationError(err::PermissionDenied);
+    std::error_code ec;
+    if (!fs::remove(path, ec) || ec) throw accessError(ec);
+  }
+
+  int32_t GetAttributes(const std::string& path) override {
+    return isReadOnly(existingFile(path)) ? fsReadOnly : fsNormal;
+  }
+
+  void SetAttributes(const std::string& path, int32_t attributes) override {
+    existingFile(path);
+    std::error_code ec;
+    if (attributes & fsReadOnly) {
+      fs::permissions(path, kWriteBits, fs::perm_options::remove, ec);
+    } else {
+      fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    if (ec) throw accessError(ec);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<FileSystem> createFileSystemObject() { return std::make_shared<LocalFileSystem>(); }
+
+}  // namespace marlowick
