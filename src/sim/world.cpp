@@ -1,1 +1,93 @@
-// placeholder until the simulated application lands
+#include "sim/world.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "common/text.hpp"
+#include "msproject/platform.hpp"
+#include "sim/objects.hpp"
+#include "sim/world_io.hpp"
+
+namespace marlowick::sim {
+
+World::World() = default;
+World::~World() = default;
+
+std::shared_ptr<World> World::load(const nlohmann::json& world) { return load(world, ""); }
+
+std::shared_ptr<World> World::load(const nlohmann::json& world, const std::string& baseDir) {
+  std::shared_ptr<World> w(new World());
+  w->state_ = readWorld(world, baseDir);
+  return w;
+}
+
+std::shared_ptr<World> World::loadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::invalid_argument(path + ": cannot read the file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  nlohmann::json world = nlohmann::json::parse(text.str(), nullptr, false);
+  if (world.is_discarded()) throw std::invalid_argument(path + ": not JSON");
+  return load(world, std::filesystem::path(path).parent_path().string());
+}
+
+nlohmann::json World::save() const { return writeWorld(*state_); }
+
+bool World::running() const { return state_->running; }
+
+Ref<Application> World::application() {
+  if (!state_->running) return Ref<Application>();
+  return makeApplication(state_);
+}
+
+Ref<Global> World::createGlobal() {
+  if (!state_->running) throw AutomationError(err::CannotCreateObject);
+  return makeGlobal(state_);
+}
+
+int64_t World::totalCalls() const { return state_->counter.total(); }
+int64_t World::calls(const std::string& member) const { return state_->counter.count(member); }
+const std::map<std::string, int64_t>& World::callCounts() const { return state_->counter.counts(); }
+void World::resetCounts() { state_->counter.reset(); }
+
+void World::failCall(const std::string& member, int64_t n, int32_t number, std::string text) {
+  state_->counter.arm(member, n, number, std::move(text));
+}
+void World::failAnyCall(int64_t n, int32_t number, std::string text) {
+  state_->counter.arm("", n, number, std::move(text));
+}
+void World::disarm() { state_->counter.disarm(); }
+
+State& World::state() { return *state_; }
+
+namespace {
+
+class SimPlatform : public Platform {
+ public:
+  explicit SimPlatform(std::shared_ptr<World> world) : world_(std::move(world)) {}
+
+  Ref<Application> GetActiveObject(const std::string& className) override {
+    if (!world_ || !world_->running() || upper(className) != "MSPROJECT.APPLICATION") {
+      throw AutomationError(err::CannotCreateObject);
+    }
+    return world_->application();
+  }
+
+  Ref<Global> CreateGlobal() override {
+    if (!world_) throw AutomationError(err::CannotCreateObject);
+    return world_->createGlobal();
+  }
+
+ private:
+  std::shared_ptr<World> world_;
+};
+
+}  // namespace
+
+void install(std::shared_ptr<World> world) {
+  setPlatform(std::make_shared<SimPlatform>(std::move(world)));
+}
+
+}  // namespace marlowick::sim

@@ -19,6 +19,9 @@ class World {
   // A world as docs/world-format.md describes it; null means no application running.
   // Throws std::invalid_argument with a message naming the offending place for a bad world.
   static std::shared_ptr<World> load(const nlohmann::json& world);
+  // The same, relative "file" paths taken from baseDir ("" for the working directory).
+  static std::shared_ptr<World> load(const nlohmann::json& world, const std::string& baseDir);
+  // A world file; its relative "file" paths are taken from the file's folder.
   static std::shared_ptr<World> loadFile(const std::string& path);
   ~World();
 
@@ -30,7 +33,8 @@ class World {
   Ref<Application> application();
   Ref<Global> createGlobal();  // raises 429 when no application is running
 
-  // Automation calls, counted by member as "Class.Member" ("Task.GetField", "Application.ActiveProject").
+  // Automation calls, counted by member as "Class.Member" ("Task.GetField",
+  // "Application.ActiveProject").
   int64_t totalCalls() const;
   int64_t calls(const std::string& member) const;
   const std::map<std::string, int64_t>& callCounts() const;
@@ -45,7 +49,7 @@ class World {
 
  private:
   World();
-  std::unique_ptr<State> state_;
+  std::shared_ptr<State> state_;  // shared with the automation objects handed out
 };
 
 // Makes the world the running application that attachment finds (and the creator of the global

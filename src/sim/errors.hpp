@@ -1,0 +1,26 @@
+#pragma once
+// The errors the simulated application raises, as the application numbers them
+// (docs/world-format.md lists them).
+#include <cstdint>
+#include <string>
+
+#include "common/automation_error.hpp"
+
+namespace marlowick::sim {
+
+// A value or argument the member cannot take: an unknown field id, a text the field cannot hold,
+// a row number that does not exist, a read-only field.
+inline constexpr int32_t kInvalidArgument = 1101;
+inline constexpr const char* kInvalidArgumentText = "The argument value is not valid.";
+// The member cannot run in the current situation: no open project, a view without the selection
+// asked for, a row or project that no longer exists.
+inline constexpr int32_t kNotAvailable = 1100;
+
+[[noreturn]] inline void invalidArgument() {
+  throw AutomationError(kInvalidArgument, kInvalidArgumentText);
+}
+[[noreturn]] inline void notAvailable(std::string why) {
+  throw AutomationError(kNotAvailable, std::move(why));
+}
+
+}  // namespace marlowick::sim

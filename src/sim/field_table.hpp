@@ -1,0 +1,68 @@
+#pragma once
+// The fields the simulated application knows: the names and ids of the compiled-in field tables
+// (data/task_fields.tsv, data/resource_fields.tsv), each with the kind of value it holds.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marlowick::sim {
+
+// Fields kept as text in the row, checked and shown by kind (field_values.hpp).
+enum class FieldKind {
+  Text,
+  Number,
+  Flag,
+  Date,
+  Duration,
+  Work,
+  Cost,
+  Percent,
+  Units,
+  Rate,
+  Own  // a field with a meaning of its own (Role)
+};
+
+// Fields with a meaning of their own in the row.
+enum class Role {
+  None,
+  Name,
+  Notes,
+  Start,
+  Finish,
+  Priority,
+  PercentComplete,
+  TaskType,
+  Status,
+  Wbs,
+  Hyperlink,
+  HyperlinkAddress,
+  HyperlinkHref,
+  Id,
+  UniqueId,
+  OutlineLevel,
+  Summary,
+  Predecessors,
+  Successors,
+  ResourceNames,
+  OutlineNumber,
+  Email,
+  ResourceType
+};
+
+struct FieldInfo {
+  std::string name;
+  int32_t id = 0;
+  int32_t family = 0;  // pjTask or pjResource
+  FieldKind kind = FieldKind::Text;
+  Role role = Role::None;
+  bool finishTime = false;  // a date without a time of day means 5:00 PM, not 8:00 AM
+  bool custom = false;      // TextN, NumberN, ...: may be given a title
+};
+
+const std::vector<FieldInfo>& fieldTable(int32_t family);
+const FieldInfo* fieldById(int32_t id);
+// By the table's name, letter case ignored ("E-mail Address" also names "Email Address").
+const FieldInfo* fieldByName(std::string_view name, int32_t family);
+
+}  // namespace marlowick::sim

@@ -1,0 +1,93 @@
+#pragma once
+// Reading one PROJECT object of the world format into a loaded project. Links that leave the
+// project (inserted projects, dependencies on other projects' tasks) are collected for the caller
+// to resolve once every project is loaded.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/state.hpp"
+
+namespace marlowick::sim {
+
+// Reading values of the world format; each throws std::invalid_argument naming the place.
+[[noreturn]] void badWorld(const std::string& where, const std::string& what);
+std::string placeOf(const std::string& where, const std::string& key);
+// An object holding only the keys given.
+void checkObject(const nlohmann::json& object, const std::string& where,
+                 std::initializer_list<const char*> keys);
+std::string textOf(const nlohmann::json& object, const char* key, const std::string& where,
+                   std::string otherwise = "");
+int64_t integerOf(const nlohmann::json& object, const char* key, const std::string& where,
+                  int64_t otherwise, int64_t least, int64_t most);
+bool flagOf(const nlohmann::json& object, const char* key, const std::string& where,
+            bool otherwise = false);
+Date dateOf(const nlohmann::json& object, const char* key, const std::string& where,
+            Date otherwise);
+const nlohmann::json& listOf(const nlohmann::json& object, const char* key,
+                             const std::string& where);
+
+class ProjectReader {
+ public:
+  struct Insertion {
+    std::shared_ptr<TaskRow> task;
+    std::string where;
+  };
+  struct OuterLink {
+    std::shared_ptr<TaskRow> to;
+    std::string project;
+    int32_t uid;
+    int32_t type;
+    Variant lag;
+    std::string where;
+  };
+
+  ProjectReader(State& state, std::string baseDir) : state_(state), baseDir_(std::move(baseDir)) {}
+
+  // The project, added to the state's projects. Throws std::invalid_argument naming the place.
+  std::shared_ptr<ProjectData> read(const nlohmann::json& project, const std::string& where,
+                                    size_t index);
+
+  // Custom field titles by field id (decimal text), added to the application's.
+  void readTitles(const nlohmann::json& titles, const std::string& where);
+
+  std::vector<Insertion> insertions;
+  std::vector<OuterLink> outerLinks;
+
+ private:
+  struct Link {
+    std::shared_ptr<TaskRow> to;
+    int32_t uid;
+    int32_t type;
+    Variant lag;
+    std::string where;
+    bool lenient;
+  };
+
+  nlohmann::json withFile(const nlohmann::json& project, const std::string& where);
+  void readSummary(ProjectData& p, const nlohmann::json& summary, const std::string& where);
+  void readTask(ProjectData& p, const nlohmann::json& task, const std::string& where);
+  void readTaskValues(TaskRow& row, const nlohmann::json& task, const std::string& where);
+  void readAssignments(ProjectData& p, TaskRow& row, const nlohmann::json& list,
+                       const std::string& where);
+  void readPredecessors(TaskRow& row, const nlohmann::json& list, const std::string& where);
+  void readResource(ProjectData& p, const nlohmann::json& resource, const std::string& where);
+  void readProperty(ProjectData& p, const nlohmann::json& property, const std::string& where);
+  void readFields(int32_t family, const nlohmann::json& fields, const std::string& where,
+                  TaskRow* task, ResourceRow* resource);
+  void linkInside(ProjectData& p);
+
+  State& state_;
+  std::string baseDir_;
+  // Keys whose values come from a document: unknown fields and values there are skipped.
+  std::set<std::string> fromFile_;
+  bool lenient_ = false;
+  std::vector<Link> links_;
+};
+
+}  // namespace marlowick::sim

@@ -1,0 +1,355 @@
+#include "sim/state.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "common/convert.hpp"
+#include "common/text.hpp"
+#include "sim/errors.hpp"
+
+namespace marlowick::sim {
+namespace {
+
+template <class T>
+void eraseDead(std::vector<std::shared_ptr<T>>& rows) {
+  std::erase_if(rows, [](const std::shared_ptr<T>& r) { return !r->alive; });
+}
+
+void expand(const ProjectData& project, int32_t base, std::vector<ViewEntry>& out,
+            std::vector<const ProjectData*>& path) {
+  for (const auto& row : project.tasks) {
+    int32_t level = row->blank ? 0 : base + row->outlineLevel;
+    out.push_back({row, level});
+    const ProjectData* inner = row->blank ? nullptr : row->inserted;
+    if (inner && inner->alive && std::find(path.begin(), path.end(), inner) == path.end()) {
+      path.push_back(inner);
+      expand(*inner, level, out, path);
+      path.pop_back();
+    }
+  }
+}
+
+// The position of the row in the view, or the view's size when it is not listed there.
+size_t positionIn(const std::vector<ViewEntry>& view, const TaskRow& row) {
+  for (size_t i = 0; i < view.size(); ++i) {
+    if (view[i].row.get() == &row) return i;
+  }
+  return view.size();
+}
+
+void markReachable(const ProjectData& from, std::set<const ProjectData*>& seen) {
+  if (!seen.insert(&from).second) return;
+  for (const auto& row : from.tasks) {
+    if (row->inserted) markReachable(*row->inserted, seen);
+  }
+}
+
+bool reaches(const ProjectData& from, const ProjectData& target,
+             std::set<const ProjectData*>& seen) {
+  if (&from == &target) return true;
+  if (!seen.insert(&from).second) return false;
+  for (const auto& row : from.tasks) {
+    if (row->inserted && reaches(*row->inserted, target, seen)) return true;
+  }
+  return false;
+}
+
+// True when a chain of dependencies leads from one task to the other.
+bool follows(const std::vector<std::shared_ptr<DependencyRow>>& deps, const TaskRow* from,
+             const TaskRow* to) {
+  std::vector<const TaskRow*> work{from};
+  std::set<const TaskRow*> seen;
+  while (!work.empty()) {
+    const TaskRow* t = work.back();
+    work.pop_back();
+    if (t == to) return true;
+    if (!seen.insert(t).second) continue;
+    for (const auto& d : deps) {
+      if (d->alive && d->from == t) work.push_back(d->to);
+    }
+  }
+  return false;
+}
+
+bool isOutlineAncestor(const TaskRow& ancestor, const TaskRow& row) {
+  if (ancestor.project != row.project) return false;
+  for (auto p = outlineParent(row, *row.project); p && !p->summary;
+       p = outlineParent(*p, *row.project)) {
+    if (p.get() == &ancestor) return true;
+  }
+  return false;
+}
+
+void killTask(State& state, TaskRow& row) {
+  row.alive = false;
+  row.inserted = nullptr;
+  for (auto& d : state.dependencies) {
+    if (d->from == &row || d->to == &row) d->alive = false;
+  }
+  for (auto& a : row.assignments) a->alive = false;
+  row.assignments.clear();
+}
+
+void killProject(State& state, ProjectData& project) {
+  project.alive = false;
+  killTask(state, *project.summary);
+  for (auto& t : project.tasks) killTask(state, *t);
+  for (auto& r : project.resources) r->alive = false;
+  for (auto& p : project.properties) p->alive = false;
+}
+
+void purge(State& state) {
+  eraseDead(state.dependencies);
+  eraseDead(state.selection.tasks);
+  eraseDead(state.selection.resources);
+}
+
+int32_t levelAt(const ProjectData& project, size_t before) {
+  for (size_t i = before; i < project.tasks.size(); ++i) {
+    if (!project.tasks[i]->blank) return project.tasks[i]->outlineLevel;
+  }
+  for (size_t i = std::min(before, project.tasks.size()); i > 0; --i) {
+    if (!project.tasks[i - 1]->blank) return project.tasks[i - 1]->outlineLevel;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::vector<ViewEntry> viewOf(const ProjectData& view) {
+  std::vector<ViewEntry> out;
+  out.reserve(view.tasks.size());
+  std::vector<const ProjectData*> path{&view};
+  expand(view, 0, out, path);
+  return out;
+}
+
+std::shared_ptr<TaskRow> outlineParent(const TaskRow& row, const ProjectData& view) {
+  if (row.summary || row.blank) return nullptr;
+  std::vector<ViewEntry> entries = viewOf(view);
+  size_t i = positionIn(entries, row);
+  if (i == entries.size()) {
+    if (&view == row.project) return nullptr;
+    return outlineParent(row, *row.project);
+  }
+  for (size_t j = i; j > 0; --j) {
+    const ViewEntry& e = entries[j - 1];
+    if (!e.row->blank && e.level < entries[i].level) return e.row;
+  }
+  return view.summary;
+}
+
+std::vector<std::shared_ptr<TaskRow>> outlineChildren(const TaskRow& row, const ProjectData& view) {
+  std::vector<std::shared_ptr<TaskRow>> out;
+  if (row.blank) return out;
+  const ProjectData& where = row.summary ? *row.project : view;
+  std::vector<ViewEntry> entries = viewOf(where);
+  size_t i = row.summary ? entries.size() : positionIn(entries, row);
+  if (!row.summary && i == entries.size()) {
+    return &view == row.project ? out : outlineChildren(row, *row.project);
+  }
+  int32_t level = row.summary ? 0 : entries[i].level;
+  size_t first = row.summary ? 0 : i + 1;
+  for (size_t j = first; j < entries.size(); ++j) {
+    if (entries[j].row->blank) continue;
+    if (entries[j].level <= level) break;
+    if (entries[j].level == level + 1) out.push_back(entries[j].row);
+  }
+  return out;
+}
+
+std::vector<std::shared_ptr<ProjectData>> State::windows() const {
+  std::vector<std::shared_ptr<ProjectData>> out;
+  for (const auto& p : projects) {
+    if (p->window) out.push_back(p);
+  }
+  return out;
+}
+
+std::shared_ptr<ProjectData> State::findProject(const std::string& nameOrPath,
+                                                bool windowOnly) const {
+  std::string key = upper(nameOrPath);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& p : projects) {
+      if (windowOnly && !p->window) continue;
+      if (upper(pass == 0 ? p->fullName : p->name) == key && !key.empty()) return p;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<ProjectData> State::newProject(const std::string& name,
+                                               const std::string& fullName) {
+  auto p = std::make_shared<ProjectData>();
+  p->name = name;
+  p->fullName = fullName;
+  p->start = fromParts({2025, 1, 6, 8, 0, 0});
+  p->finish = fromParts({2025, 1, 6, 17, 0, 0});
+  p->summary = std::make_shared<TaskRow>();
+  p->summary->summary = true;
+  p->summary->project = p.get();
+  p->summary->outlineLevel = 0;
+  p->summary->start = p->start;
+  p->summary->finish = p->finish;
+  return p;
+}
+
+void State::closeProject(const std::shared_ptr<ProjectData>& project) {
+  auto open = windows();
+  auto at = std::find(open.begin(), open.end(), project);
+  project->window = false;
+  if (active == project) {
+    size_t index = static_cast<size_t>(at - open.begin());
+    if (at != open.end()) open.erase(at);
+    active = open.empty() ? nullptr : open[std::min(index, open.size() - 1)];
+  }
+  collect();
+}
+
+void State::collect() {
+  std::set<const ProjectData*> seen;
+  for (const auto& p : projects) {
+    if (p->window) markReachable(*p, seen);
+  }
+  for (const auto& p : projects) {
+    if (!seen.count(p.get())) killProject(*this, *p);
+  }
+  eraseDead(projects);
+  purge(*this);
+}
+
+void State::discard(const std::shared_ptr<ProjectData>& project) {
+  killProject(*this, *project);
+  for (const auto& p : projects) {
+    for (const auto& t : p->tasks) {
+      if (t->inserted == project.get()) t->inserted = nullptr;
+    }
+  }
+  eraseDead(projects);
+  purge(*this);
+}
+
+std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string& name,
+                                        size_t before) {
+  before = std::min(before, project.tasks.size());
+  auto row = std::make_shared<TaskRow>();
+  row->project = &project;
+  row->uid = project.nextTaskUid++;
+  row->name = name;
+  row->outlineLevel = levelAt(project, before);
+  row->start = project.start;
+  row->finish = project.start;
+  row->finish.serial += 9.0 / 24.0;
+  project.tasks.insert(project.tasks.begin() + static_cast<std::ptrdiff_t>(before), row);
+  renumber(project);
+  return row;
+}
+
+void State::deleteTask(TaskRow& row) {
+  ProjectData& project = *row.project;
+  auto& rows = project.tasks;
+  size_t i = static_cast<size_t>(row.id - 1);
+  size_t end = i + 1;
+  if (!row.blank) {
+    while (end < rows.size() && (rows[end]->blank || rows[end]->outlineLevel > row.outlineLevel)) {
+      ++end;
+    }
+    while (end > i + 1 && rows[end - 1]->blank) --end;
+  }
+  for (size_t j = i; j < end; ++j) killTask(*this, *rows[j]);
+  eraseDead(rows);
+  renumber(project);
+  purge(*this);
+  collect();
+}
+
+std::shared_ptr<ResourceRow> State::addResource(ProjectData& project, const std::string& name,
+                                                size_t before) {
+  before = std::min(before, project.resources.size());
+  auto row = std::make_shared<ResourceRow>();
+  row->project = &project;
+  row->uid = project.nextResourceUid++;
+  row->name = name;
+  project.resources.insert(project.resources.begin() + static_cast<std::ptrdiff_t>(before), row);
+  renumber(project);
+  return row;
+}
+
+void State::deleteResource(ResourceRow& row) {
+  ProjectData& project = *row.project;
+  for (auto& t : project.tasks) {
+    for (auto& a : t->assignments) {
+      if (a->resource == &row) a->alive = false;
+    }
+    eraseDead(t->assignments);
+  }
+  row.alive = false;
+  eraseDead(project.resources);
+  renumber(project);
+  purge(*this);
+}
+
+void State::renumber(ProjectData& project) {
+  int32_t id = 0;
+  for (auto& t : project.tasks) t->id = ++id;
+  id = 0;
+  for (auto& r : project.resources) r->id = ++id;
+}
+
+std::vector<std::shared_ptr<DependencyRow>> State::dependenciesOf(const TaskRow& row) const {
+  std::vector<std::shared_ptr<DependencyRow>> out;
+  for (const auto& d : dependencies) {
+    if (d->alive && (d->from == &row || d->to == &row)) out.push_back(d);
+  }
+  return out;
+}
+
+std::shared_ptr<DependencyRow> State::link(TaskRow& from, TaskRow& to, int32_t type, Variant lag) {
+  if (type < 0 || type > 3) invalidArgument();
+  if (&from == &to || from.summary || to.summary || from.blank || to.blank) invalidArgument();
+  for (const auto& d : dependencies) {
+    if (d->alive && d->from == &from && d->to == &to) {
+      d->type = type;
+      d->lag = std::move(lag);
+      return d;
+    }
+  }
+  if (follows(dependencies, &to, &from)) invalidArgument();  // would be circular
+  if (isOutlineAncestor(from, to) || isOutlineAncestor(to, from)) invalidArgument();
+  auto d = std::make_shared<DependencyRow>();
+  d->from = &from;
+  d->to = &to;
+  d->type = type;
+  d->lag = std::move(lag);
+  dependencies.push_back(d);
+  return d;
+}
+
+void State::unlink(DependencyRow& dependency) {
+  dependency.alive = false;
+  eraseDead(dependencies);
+}
+
+void State::unassign(AssignmentRow& assignment) {
+  assignment.alive = false;
+  eraseDead(assignment.task->assignments);
+}
+
+bool State::canInsert(const ProjectData& master, const ProjectData& inserted) {
+  std::set<const ProjectData*> seen;
+  return !reaches(inserted, master, seen);
+}
+
+std::shared_ptr<TaskRow> State::insertProject(ProjectData& master, ProjectData& inserted,
+                                              const std::string& path) {
+  if (!canInsert(master, inserted)) invalidArgument();
+  auto row = addTask(master, inserted.name, master.tasks.size());
+  row->outlineLevel = 1;
+  row->start = inserted.start;
+  row->finish = inserted.finish;
+  row->subproject = path;
+  row->inserted = &inserted;
+  return row;
+}
+
+}  // namespace marlowick::sim

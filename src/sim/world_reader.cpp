@@ -1,0 +1,171 @@
+// Reading worlds and documents into the State.
+#include <set>
+#include <stdexcept>
+
+#include "sim/errors.hpp"
+#include "sim/project_reader.hpp"
+#include "sim/project_xml.hpp"
+#include "sim/world_io.hpp"
+
+namespace marlowick::sim {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int32_t kFileError = 1004;  // as the project XML reader reports a document it cannot read
+
+void resolveInsertions(State& state, const ProjectReader& reader) {
+  for (const auto& insertion : reader.insertions) {
+    TaskRow& task = *insertion.task;
+    auto target = state.findProject(task.subproject, false);
+    if (!target) badWorld(insertion.where, "no open project '" + task.subproject + "'");
+    if (!State::canInsert(*task.project, *target)) {
+      badWorld(insertion.where, "inserts a project that holds this one");
+    }
+    task.inserted = target.get();
+  }
+}
+
+void resolveOuterLinks(State& state, const ProjectReader& reader) {
+  for (const auto& link : reader.outerLinks) {
+    auto project = state.findProject(link.project, false);
+    if (!project)
+      badWorld(placeOf(link.where, "project"), "no open project '" + link.project + "'");
+    std::shared_ptr<TaskRow> from;
+    for (const auto& t : project->tasks) {
+      if (t->uid == link.uid && !t->blank) from = t;
+    }
+    if (!from) badWorld(placeOf(link.where, "uid"), "no such task");
+    try {
+      state.link(*from, *link.to, link.type, link.lag);
+    } catch (const AutomationError&) {
+      badWorld(link.where, "the application would refuse this link");
+    }
+  }
+}
+
+void markReachable(const ProjectData& p, std::set<const ProjectData*>& seen) {
+  if (!seen.insert(&p).second) return;
+  for (const auto& t : p.tasks) {
+    if (t->inserted) markReachable(*t->inserted, seen);
+  }
+}
+
+void checkWindows(const State& state) {
+  std::set<const ProjectData*> seen;
+  for (const auto& p : state.projects) {
+    if (p->window) markReachable(*p, seen);
+  }
+  for (size_t i = 0; i < state.projects.size(); ++i) {
+    if (!seen.count(state.projects[i].get())) {
+      badWorld("projects[" + std::to_string(i) + "].window",
+               "a project without a window must be inserted in one that has a window");
+    }
+  }
+}
+
+// ["Master.mpp", 7]: a project's name or full file name, and a unique ID.
+template <class Row>
+std::shared_ptr<Row> selectedRow(const State& state, const json& item, const std::string& where,
+                                 std::vector<std::shared_ptr<Row>> ProjectData::*rows) {
+  if (!item.is_array() || item.size() != 2 || !item[0].is_string() ||
+      !item[1].is_number_integer()) {
+    badWorld(where, "expected [project name, unique ID]");
+  }
+  auto project = state.findProject(item[0].get<std::string>(), false);
+  if (!project) badWorld(where, "no open project '" + item[0].get<std::string>() + "'");
+  for (const auto& row : (*project).*rows) {
+    if (row->uid == item[1].get<int64_t>() && !row->blank) return row;
+  }
+  badWorld(where, "no row with that unique ID");
+}
+
+void readSelection(State& state, const json& selection) {
+  const std::string where = "selection";
+  checkObject(selection, where, {"tasks", "resources", "view"});
+  if (selection.size() != 1) badWorld(where, "expected one of tasks, resources, view");
+  SelectionData& s = state.selection;
+  if (auto v = selection.find("view"); v != selection.end()) {
+    std::string view = textOf(selection, "view", where);
+    if (view == "none")
+      s.kind = SelectionData::Kind::None;
+    else if (view == "resources")
+      s.kind = SelectionData::Kind::Resources;
+    else if (view != "tasks")
+      badWorld(placeOf(where, "view"), "expected none, tasks or resources");
+    return;
+  }
+  bool tasks = selection.contains("tasks");
+  s.kind = tasks ? SelectionData::Kind::Tasks : SelectionData::Kind::Resources;
+  const json& list = listOf(selection, tasks ? "tasks" : "resources", where);
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string place =
+        placeOf(where, tasks ? "tasks" : "resources") + "[" + std::to_string(i) + "]";
+    if (tasks)
+      s.tasks.push_back(selectedRow(state, list[i], place, &ProjectData::tasks));
+    else
+      s.resources.push_back(selectedRow(state, list[i], place, &ProjectData::resources));
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<State> readWorld(const json& world, const std::string& baseDir) {
+  auto state = std::make_shared<State>();
+  if (world.is_null()) {
+    state->running = false;
+    return state;
+  }
+  checkObject(world, "", {"projects", "active", "selection", "fieldTitles", "visible"});
+  state->visible = flagOf(world, "visible", "", true);
+  ProjectReader reader(*state, baseDir);
+  if (auto titles = world.find("fieldTitles"); titles != world.end()) {
+    reader.readTitles(*titles, "fieldTitles");
+  }
+  const json& projects = listOf(world, "projects", "");
+  for (size_t i = 0; i < projects.size(); ++i) {
+    reader.read(projects[i], "projects[" + std::to_string(i) + "]", i);
+  }
+  resolveInsertions(*state, reader);
+  resolveOuterLinks(*state, reader);
+  checkWindows(*state);
+  auto windows = state->windows();
+  if (world.contains("active")) {
+    std::string name = textOf(world, "active", "");
+    state->active = state->findProject(name, true);
+    if (!state->active) badWorld("active", "no open project '" + name + "' with a window");
+  } else if (!windows.empty()) {
+    state->active = windows.front();
+  }
+  if (auto s = world.find("selection"); s != world.end()) readSelection(*state, *s);
+  return state;
+}
+
+std::shared_ptr<ProjectData> addDocument(State& state, const json& project, bool window) {
+  ProjectReader reader(state, "");
+  size_t before = state.projects.size();
+  std::shared_ptr<ProjectData> p;
+  try {
+    p = reader.read(project, "", before);
+  } catch (const std::invalid_argument& e) {
+    if (state.projects.size() > before) state.discard(state.projects.back());
+    throw AutomationError(kFileError, std::string("The document cannot be loaded: ") + e.what());
+  }
+  p->window = window;
+  for (const auto& insertion : reader.insertions) {
+    TaskRow& task = *insertion.task;
+    auto target = state.findProject(task.subproject, false);
+    if (!target) {
+      try {
+        target = addDocument(state, readProjectXml(task.subproject), false);
+      } catch (const AutomationError&) {
+        continue;  // stays an inserted project that is not loaded
+      }
+    }
+    if (State::canInsert(*task.project, *target)) task.inserted = target.get();
+  }
+  return p;
+}
+
+}  // namespace marlowick::sim

@@ -1,0 +1,116 @@
+// Documents on disk: open, save under a name (with a backup), close with saving, insert a file
+// into the active project, re-point a subproject entry.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sim/errors.hpp"
+#include "sim/sim_fixture.hpp"
+
+namespace marlowick::sim::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("sim_documents_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string file(const std::string& name) const { return (dir / name).string(); }
+
+  fs::path dir;
+  std::shared_ptr<World> world = worldOf(R"({"projects": [
+    {"name": "Plan", "summary": {"name": "PLAN-1"},
+     "tasks": [{"name": "A", "fields": {"Text30": "T-1"}}, {"name": "B", "predecessors": [{"uid": 1}]}],
+     "resources": [{"name": "Anna"}]}],
+    "fieldTitles": {"188744016": "RevName"}})");
+  Ref<Application> app = world->application();
+};
+
+TEST_F(DocumentsTest, SavedProjectsBearTheFileNameAndOpenAgain) {
+  Ref<Project> plan = app->ActiveProject();
+  plan->SaveAs(file("plan.xml"), Variant(0), Variant(false));
+  EXPECT_EQ(plan->FullName(), file("plan.xml"));
+  EXPECT_EQ(plan->Name(), "plan.xml");
+  EXPECT_EQ(plan->ProjectSummaryTask()->Name(), "PLAN-1");
+  app->FileClose(Variant(0));
+  app->FileOpen(file("plan.xml"));
+  Ref<Project> again = app->ActiveProject();
+  EXPECT_EQ(again->FullName(), file("plan.xml"));
+  EXPECT_EQ(namesOf(again->GetTasks()), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(taskNamed(again, "A")->GetField(188744016), "T-1");
+  EXPECT_EQ(taskNamed(again, "B")->GetTaskDependencies()->Count(), 1);
+  EXPECT_EQ(app->GetProjects()->Count(), 1);
+  app->FileOpen(file("PLAN.xml"));  // already open: only activated
+  EXPECT_EQ(app->GetProjects()->Count(), 1);
+}
+
+TEST_F(DocumentsTest, BackupKeepsThePreviousFileAndCloseSavesFirst) {
+  Ref<Project> plan = app->ActiveProject();
+  plan->SaveAs(file("plan.xml"), Variant(), Variant());
+  taskNamed(plan, "A")->SetName("A2");
+  plan->SaveAs(file("plan.xml"), Variant(0), Variant(true));
+  ASSERT_TRUE(fs::exists(file("plan.xml.bak")));
+  taskNamed(plan, "A2")->SetName("A3");
+  app->FileClose(Variant(1));
+  app->FileOpen(file("plan.xml.bak"));
+  EXPECT_EQ(app->ActiveProject()->GetTasks()->Items()[0]->Name(), "A");
+  app->FileOpen(file("plan.xml"));
+  EXPECT_EQ(app->ActiveProject()->GetTasks()->Items()[0]->Name(), "A3");
+}
+
+TEST_F(DocumentsTest, MissingAndUnreadableFilesRaise) {
+  std::ofstream(file("junk.xml")) << "not a project";
+  for (const std::string& name : {file("missing.xml"), file("junk.xml")}) {
+    EXPECT_EQ(errorOf([&] { app->FileOpen(name); }), 1004) << name;
+    std::string path = name;
+    EXPECT_EQ(errorOf([&] { world->createGlobal()->ConsolidateProjects(path, false, true); }),
+              1004);
+  }
+  EXPECT_EQ(app->GetProjects()->Count(), 1);
+  EXPECT_EQ(app->ActiveProject()->GetTasks()->Count(), 2);
+}
+
+TEST_F(DocumentsTest, ConsolidateInsertsTheFileIntoTheActiveProject) {
+  Ref<Project> plan = app->ActiveProject();
+  plan->SaveAs(file("sub.xml"), Variant(0), Variant(false));
+  auto master = worldOf(R"({"projects": [{"name": "Master", "tasks": [{"name": "M1"}]}]})");
+  std::string path = file("sub.xml");
+  master->createGlobal()->ConsolidateProjects(path, Variant(false), Variant(true));
+  Ref<Project> m = master->application()->ActiveProject();
+  EXPECT_EQ(namesOf(m->GetTasks()), (std::vector<std::string>{"M1", "sub.xml", "A", "B"}));
+  Ref<Subproject> entry = m->GetSubprojects()->Items()[0];
+  EXPECT_EQ(entry->Path(), path);
+  EXPECT_EQ(entry->SourceProject()->ProjectSummaryTask()->Name(), "PLAN-1");
+  EXPECT_EQ(master->application()->GetProjects()->Count(), 1);
+
+  // Re-pointed at another copy of the file, the entry stands for that project.
+  entry->SourceProject()->SaveAs(file("moved.xml"), Variant(0), Variant(false));
+  entry->SetPath(file("moved.xml"));
+  EXPECT_EQ(entry->Path(), file("moved.xml"));
+  EXPECT_EQ(entry->SourceProject()->FullName(), file("moved.xml"));
+  EXPECT_EQ(errorOf([&] { entry->SetPath(file("nowhere.xml")); }), 1004);
+  EXPECT_EQ(errorOf([&] {
+              std::string self = file("self.xml");
+              m->SaveAs(self, Variant(0), Variant(false));
+              master->createGlobal()->ConsolidateProjects(self, false, true);
+            }),
+            kInvalidArgument);  // a project cannot hold itself
+}
+
+TEST_F(DocumentsTest, ConsolidateNeedsAnActiveProject) {
+  auto empty = worldOf(R"({"projects": []})");
+  std::string path = file("x.xml");
+  EXPECT_EQ(errorOf([&] { empty->createGlobal()->ConsolidateProjects(path, false, true); }),
+            kNotAvailable);
+}
+
+}  // namespace
+}  // namespace marlowick::sim::testing

@@ -1,0 +1,219 @@
+// Field text by field id: what reading shows after writing a text, the texts a field refuses,
+// derived fields, and the field-name lookup.
+#include <string>
+
+#include "common/convert.hpp"
+#include "sim/errors.hpp"
+#include "sim/sim_fixture.hpp"
+
+namespace marlowick::sim::testing {
+namespace {
+
+class FieldsTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<World> world = worldOf(R"({"projects": [{"name": "Plan", "tasks": [
+      {"name": "A"}, {"name": "B"}, {"name": "B1", "outlineLevel": 2,
+       "predecessors": [{"uid": 1, "type": 3, "lag": 960}, {"uid": 4, "type": 1, "lag": 0}],
+       "assignments": [{"resource": 1}, {"resource": 2}]}, {"name": "C"}],
+      "resources": [{"name": "Anna"}, {"name": "Bob"}]}]})");
+  Ref<Application> app = world->application();
+  Ref<Project> plan = app->ActiveProject();
+
+  int32_t id(const std::string& name, int32_t family) {
+    return CLng(app->FieldNameToFieldConstant(name, family));
+  }
+  Ref<Task> task(const std::string& name) { return taskNamed(plan, name); }
+  Ref<Resource> anna() { return plan->GetResources()->Items()[0]; }
+};
+
+struct Written {
+  const char* field;
+  const char* text;
+  const char* shown;
+};
+
+TEST_F(FieldsTest, TaskFieldsShowWhatWasWrittenAsTheApplicationShowsIt) {
+  const Written cases[] = {
+      {"Name", "Design", "Design"},
+      {"Notes", "line one", "line one"},
+      {"Start", "1/6/2025", "1/6/2025 8:00 AM"},
+      {"Start", "2025-01-07T09:30:00", "1/7/2025 9:30 AM"},
+      {"Start", "1/6/2025 8:00:00 AM", "1/6/2025 8:00 AM"},
+      {"Start", "Mon 1/6/25 1:05 PM", "1/6/2025 1:05 PM"},
+      {"Finish", "1/10/2025", "1/10/2025 5:00 PM"},
+      {"Finish", "1/10/2025 12:00 PM", "1/10/2025 12:00 PM"},
+      {"Priority", "700", "700"},
+      {"Priority", "700.5", "700"},
+      {"% Complete", "50%", "50%"},
+      {"% Complete", "100", "100%"},
+      {"Type", "fixed duration", "Fixed Duration"},
+      {"Type", "2", "Fixed Work"},
+      {"WBS", "1.2", "1.2"},
+      {"Hyperlink", "Drawing", "Drawing"},
+      {"Hyperlink Address", "/docs/a.pdf", "/docs/a.pdf"},
+      {"Hyperlink Href", "/docs/b.pdf#p2", "/docs/b.pdf#p2"},
+      {"Text30", "T-100", "T-100"},
+      {"Number1", " 1.5 ", "1.5"},
+      {"Flag1", "true", "Yes"},
+      {"Flag1", "0", "No"},
+      {"Date1", "1/6/2025 1:15 PM", "1/6/2025 1:15 PM"},
+      {"Date1", "na", "NA"},
+      {"Finish3", "2025-02-03", "2/3/2025 5:00 PM"},
+      {"Duration1", "5d", "5 days"},
+      {"Duration1", "1", "1 day"},
+      {"Duration1", "12h", "1.5 days"},
+      {"Duration1", "2ed", "2 edays"},
+      {"Duration1", "PT12H0M0S", "1.5 days"},
+      {"Work", "8", "8 hrs"},
+      {"Work", "1d", "8 hrs"},
+      {"Cost1", "1234.5", "$1,234.50"},
+      {"Cost1", "$5", "$5.00"},
+      {"Outline Code1", "A.B", "A.B"},
+      {"% Work Complete", "25", "25%"},
+  };
+  Ref<Task> a = task("A");
+  for (const Written& c : cases) {
+    a->SetField(id(c.field, pjTask), c.text);
+    EXPECT_EQ(a->GetField(id(c.field, pjTask)), c.shown) << c.field << " = " << c.text;
+  }
+  EXPECT_EQ(a->GetField(id("Hyperlink Address", pjTask)), "/docs/b.pdf");
+  EXPECT_EQ(a->GetField(id("Hyperlink SubAddress", pjTask)), "p2");
+  EXPECT_EQ(a->Priority(), Variant(700));
+  EXPECT_EQ(CStr(a->Finish()), "1/10/2025 12:00:00 PM");
+}
+
+TEST_F(FieldsTest, TaskFieldsRefuseTextsTheyCannotTake) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"Start", "soon"},
+      {"Start", "NA"},
+      {"Start", "13/1/2025"},
+      {"Finish", "2/30/2025"},
+      {"Start", "1/6/2025 13:00 PM"},
+      {"Priority", "1001"},
+      {"Priority", "abc"},
+      {"% Complete", "101"},
+      {"Type", "Fixed Cost"},
+      {"Number1", "abc"},
+      {"Flag1", "maybe"},
+      {"Duration1", "5 fortnights"},
+      {"Duration1", "-1d"},
+      {"Work", "2ed"},
+      {"Cost1", "abc"},
+      {"Status", "Complete"},
+      {"ID", "5"},
+      {"Unique ID", "9"},
+      {"Summary", "Yes"},
+      {"Predecessors", "1"},
+      {"Outline Level", "3"},
+      {"Text1", std::string(256, 'x')},
+  };
+  Ref<Task> b = task("B");
+  for (const auto& [field, text] : cases) {
+    EXPECT_EQ(errorOf([&] { b->SetField(id(field, pjTask), text); }), kInvalidArgument)
+        << field << " = " << text;
+  }
+  EXPECT_EQ(errorOf([&] { b->GetField(12345); }), kInvalidArgument);
+  EXPECT_EQ(errorOf([&] { b->GetField(id("Name", pjResource)); }), kInvalidArgument);
+  EXPECT_EQ(errorOf([&] { b->SetPriority(Variant("high")); }), kInvalidArgument);
+  EXPECT_EQ(errorOf([&] { b->SetStart(Variant("someday")); }), kInvalidArgument);
+}
+
+TEST_F(FieldsTest, DerivedTaskFields) {
+  const Written cases[] = {
+      {"B1", "ID", "3"},
+      {"B1", "Unique ID", "3"},
+      {"B1", "Outline Level", "2"},
+      {"B1", "Outline Number", "2.1"},
+      {"B", "Summary", "Yes"},
+      {"A", "Summary", "No"},
+      {"B1", "Predecessors", "1SS+2 days,4"},
+      {"A", "Successors", "3SS+2 days"},
+      {"B1", "Resource Names", "Anna,Bob"},
+      {"A", "Status", "Future Task"},
+  };
+  for (const Written& c : cases) {
+    EXPECT_EQ(task(c.field)->GetField(id(c.text, pjTask)), c.shown) << c.field << " " << c.text;
+  }
+  struct Status {
+    const char* percent;
+    const char* shown;
+  } statuses[] = {
+      {"0", "Future Task"}, {"1", "On Schedule"}, {"99", "On Schedule"}, {"100", "Complete"}};
+  for (const Status& s : statuses) {
+    task("A")->SetField(id("% Complete", pjTask), s.percent);
+    EXPECT_EQ(task("A")->GetField(id("Status", pjTask)), s.shown) << s.percent;
+  }
+}
+
+TEST_F(FieldsTest, WritingTheOutlineLevelMovesTheSubtasksAlong) {
+  task("B")->SetField(id("Outline Level", pjTask), "2");
+  EXPECT_EQ(task("B")->OutlineParent()->Name(), "A");
+  EXPECT_EQ(task("B1")->GetField(id("Outline Level", pjTask)), "3");
+  EXPECT_EQ(task("B1")->OutlineParent()->Name(), "B");
+}
+
+TEST_F(FieldsTest, ResourceFields) {
+  const Written cases[] = {
+      {"Name", "Anna K", "Anna K"},     {"Email Address", "anna@example.com", "anna@example.com"},
+      {"Type", "material", "Material"}, {"Type", "0", "Work"},
+      {"Max Units", "50", "50%"},       {"Standard Rate", "50/hr", "$50.00/hr"},
+      {"Text30", "R-1", "R-1"},         {"Start", "1/6/2025", "1/6/2025 8:00 AM"},
+  };
+  Ref<Resource> r = anna();
+  for (const Written& c : cases) {
+    r->SetField(id(c.field, pjResource), c.text);
+    EXPECT_EQ(r->GetField(id(c.field, pjResource)), c.shown) << c.field << " = " << c.text;
+  }
+  r->SetField(id("Type", pjResource), "2");
+  EXPECT_EQ(r->Type(), 2);
+  EXPECT_EQ(r->GetField(id("ID", pjResource)), "1");
+  for (auto [field, text] : {std::pair{"Name", "a,b"},
+                             {"Name", "[x]"},
+                             {"Type", "Labor"},
+                             {"Max Units", "-5"},
+                             {"ID", "3"},
+                             {"Number2", "x"}}) {
+    EXPECT_EQ(errorOf([&] { r->SetField(id(field, pjResource), text); }), kInvalidArgument)
+        << field << " = " << text;
+  }
+  EXPECT_EQ(errorOf([&] { r->GetField(id("Name", pjTask)); }), kInvalidArgument);
+}
+
+TEST_F(FieldsTest, FieldNamesAreLookedUpByTableNameOrTitle) {
+  struct Case {
+    const char* name;
+    int32_t family;
+    int32_t id;
+  } cases[] = {
+      {"Text30", pjTask, 188744016},
+      {"TEXT30", pjTask, 188744016},
+      {"text30", pjResource, 205521140},
+      {"Name", pjTask, 188743694},
+      {"Email Address", pjResource, 205520931},
+      {"e-mail address", pjResource, 205520931},
+      {"% Complete", pjTask, 188743712},
+      {"Outline Code1", pjTask, 188744096},
+  };
+  for (const Case& c : cases) {
+    Variant found = app->FieldNameToFieldConstant(c.name, c.family);
+    EXPECT_EQ(found, Variant(c.id)) << c.name;
+  }
+  for (auto [name, family] : {std::pair{"RevName", pjTask},
+                              {"Email Address", pjTask},
+                              {"Text30 ", pjTask},
+                              {"Text30", 2}}) {
+    EXPECT_EQ(errorOf([&] { app->FieldNameToFieldConstant(name, family); }), kInvalidArgument)
+        << name;
+  }
+  int32_t text30 = 188744016;
+  app->CustomFieldRename(text30, "RevName", "RevName");
+  EXPECT_EQ(app->FieldNameToFieldConstant("revname", pjTask), Variant(188744016));
+  EXPECT_EQ(errorOf([&] { app->FieldNameToFieldConstant("RevName", pjResource); }),
+            kInvalidArgument);
+  int32_t name = 188743694;
+  EXPECT_EQ(errorOf([&] { app->CustomFieldRename(name, "Title", "Title"); }), kInvalidArgument);
+  EXPECT_EQ(world->save()["fieldTitles"], nlohmann::json({{"188744016", "RevName"}}));
+}
+
+}  // namespace
+}  // namespace marlowick::sim::testing
