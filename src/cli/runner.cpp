@@ -1,0 +1,148 @@
+#include "cli/runner.hpp"
+
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "common/globals.hpp"
+#include "diagnostics/routine.hpp"
+#include "integration/integration.hpp"
+#include "sim/world.hpp"
+
+namespace marlowick::cli {
+namespace {
+
+OrderedJson errorJson(int32_t number, const std::string& message) {
+  OrderedJson e = OrderedJson::object();
+  e["number"] = number;
+  e["message"] = message;
+  return e;
+}
+
+HostFailure standardFailure(int32_t number) {
+  return HostFailure{number, std::string(standardErrorText(number))};
+}
+
+// Every way a host call can fail, as a number and a text; nothing leaves as an exception.
+// An argument that the parameter type does not take fails as the automation runtime's coercion
+// does, with 13.
+template <class F>
+std::optional<HostFailure> hostCall(F&& call) {
+  try {
+    call();
+    return std::nullopt;
+  } catch (const TracerFailure& f) {
+    return HostFailure{f.error().number(), f.error().description()};
+  } catch (const DispatchError& e) {
+    return HostFailure{err::TypeMismatch, e.message()};
+  } catch (const AutomationError& e) {
+    return HostFailure{e.number(), e.description()};
+  } catch (const std::bad_alloc&) {
+    return standardFailure(err::OutOfMemory);
+  } catch (const std::exception& e) {
+    return HostFailure{err::Internal,
+                       std::string(standardErrorText(err::Internal)) + ": " + e.what()};
+  } catch (...) {
+    return standardFailure(err::Internal);
+  }
+}
+
+}  // namespace
+
+Runner::Runner(std::shared_ptr<sim::World> world, TracerFactory tracers)
+    : world_(std::move(world)) {
+  sim::install(world_);
+  setTracerFactory(std::move(tracers));
+}
+
+Runner::~Runner() {
+  objects_.clear();  // each destructor runs the destruction steps it still owes
+  gTracer.reset();
+  gMSProjApp = nullptr;
+  setTracerFactory(nullptr);
+  sim::install(nullptr);
+}
+
+// Every way a host call can fail, as a number and a text; nothing leaves as an exception.
+
+std::optional<HostFailure> Runner::create(int number) {
+  std::unique_ptr<Integration> object;
+  auto failed = hostCall([&] { object = std::make_unique<Integration>(); });
+  if (!failed) objects_[number] = std::move(object);
+  return failed;
+}
+
+// The object is gone afterwards even when its destruction steps failed: the host dropped it.
+std::optional<HostFailure> Runner::release(int number) {
+  auto it = objects_.find(number);
+  if (it == objects_.end()) return standardFailure(err::ObjectNotSet);  // its creation failed
+  std::unique_ptr<Integration> object = std::move(it->second);
+  objects_.erase(it);
+  return hostCall([&] { object->release(); });
+}
+
+std::optional<OrderedJson> Runner::start() {
+  auto failed = create(1);
+  if (!failed) return std::nullopt;
+  OrderedJson line = OrderedJson::object();
+  line["create"] = 1;
+  line["failed"] = errorJson(failed->number, failed->message);
+  return line;
+}
+
+OrderedJson Runner::run(const Call& call) {
+  ++callCount_;
+  Variant result;
+  std::optional<HostFailure> failed;
+  switch (call.kind) {
+    case Call::Kind::Create: {
+      const int number = nextObject_++;
+      failed = create(number);
+      if (!failed) result = Variant(static_cast<int32_t>(number));
+      break;
+    }
+    case Call::Kind::Release:
+      failed = release(call.object);
+      break;
+    case Call::Kind::Operation: {
+      auto it = objects_.find(call.object);
+      if (it == objects_.end()) {  // its creation failed
+        failed = standardFailure(err::ObjectNotSet);
+        break;
+      }
+      failed = hostCall([&] { result = invoke(*it->second, *call.member, call.args); });
+      break;
+    }
+  }
+  return answer(call, result, failed);
+}
+
+OrderedJson Runner::answer(const Call& call, const Variant& result,
+                           const std::optional<HostFailure>& failed) {
+  OrderedJson line = OrderedJson::object();
+  line["call"] = callCount_;
+  line["op"] = std::string(call.opName());
+  if (failed) {
+    line["failed"] = errorJson(failed->number, failed->message);
+  } else {
+    line["result"] = encodeValue(result);
+  }
+  line["error"] = errorJson(gErrNumber, gErrDescription);
+  return line;
+}
+
+std::vector<OrderedJson> Runner::finish() {
+  std::vector<OrderedJson> lines;
+  while (!objects_.empty()) {
+    const int number = objects_.begin()->first;
+    if (auto failed = release(number)) {
+      OrderedJson line = OrderedJson::object();
+      line["release"] = number;
+      line["failed"] = errorJson(failed->number, failed->message);
+      lines.push_back(std::move(line));
+    }
+  }
+  return lines;
+}
+
+}  // namespace marlowick::cli

@@ -1,0 +1,228 @@
+#include "cli/script.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+#include "cli/value_json.hpp"
+#include "common/text.hpp"
+#include "sim/world.hpp"
+
+namespace marlowick::cli {
+namespace {
+
+using nlohmann::json;
+
+std::string shown(const json& j) {
+  std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace);
+  return text.size() > 60 ? text.substr(0, 57) + "..." : text;
+}
+
+// nlohmann's message without its "[json.exception.parse_error.101] " prefix.
+std::string parseMessage(const json::exception& e) {
+  std::string text = e.what();
+  if (size_t end = text.find("] ");
+      text.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
+    text.erase(0, end + 2);
+  }
+  return text;
+}
+
+json parseJson(std::string_view text, const std::string& where) {
+  try {
+    return json::parse(text);
+  } catch (const json::exception& e) {  // a syntax error, or a number beyond any double
+    throw ScriptError(where + "invalid JSON: " + parseMessage(e));
+  }
+}
+
+std::string plural(size_t n, const char* word) {
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+}
+
+// "@N" with N a positive number; 0 when the text is no such address.
+int objectNumber(const std::string& text) {
+  if (text.size() < 2 || text.size() > 10 || text[0] != '@' || text[1] == '0') return 0;
+  int n = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    n = n * 10 + (text[i] - '0');
+  }
+  return n;
+}
+
+Call::Kind hostWord(const std::string& name) {
+  std::string u = upper(name);
+  if (u == "CREATE") return Call::Kind::Create;
+  if (u == "RELEASE") return Call::Kind::Release;
+  return Call::Kind::Operation;
+}
+
+}  // namespace
+
+std::string_view Call::opName() const {
+  switch (kind) {
+    case Kind::Create:
+      return "Create";
+    case Kind::Release:
+      return "Release";
+    case Kind::Operation:
+      return member ? member->name : std::string_view("?");
+  }
+  return "?";
+}
+
+namespace {
+
+// The operation at call[pos] and the arguments after it.
+void readOperation(const json& call, size_t pos, const std::string& where, Call& result) {
+  const json& op = call[pos];
+  if (!op.is_string()) {
+    throw ScriptError(where + ": the operation must be a name in a string, not " + shown(op));
+  }
+  const std::string name = op.get<std::string>();
+  result.kind = hostWord(name);
+  size_t expected = 0;
+  if (result.kind == Call::Kind::Operation) {
+    result.member = findMember(name);
+    if (!result.member) throw ScriptError(where + ": unknown operation \"" + name + "\"");
+    expected = result.member->params.size();
+  }
+  const size_t given = call.size() - pos - 1;
+  if (given != expected) {
+    throw ScriptError(where + ": " + std::string(result.opName()) + " takes " +
+                      plural(expected, "argument") + ", not " + std::to_string(given));
+  }
+  for (size_t i = 0; i < given; ++i) {
+    try {
+      result.args.push_back(decodeValue(call[pos + 1 + i]));
+    } catch (const DecodeError& e) {
+      throw ScriptError(where + ", argument " + std::to_string(i + 1) + ": " + e.what());
+    }
+  }
+}
+
+}  // namespace
+
+Call CallChecker::check(const json& call, const std::string& where) {
+  if (!call.is_array()) {
+    throw ScriptError(where + ": a call is a JSON array [\"Operation\", arguments...], not " +
+                      shown(call));
+  }
+  if (call.empty()) throw ScriptError(where + ": the call is empty; it starts with an operation");
+  Call result;
+  const bool addressed = call[0].is_string() && call[0].get<std::string>().rfind('@', 0) == 0;
+  if (addressed) {
+    result.object = objectNumber(call[0].get<std::string>());
+    if (result.object == 0) {
+      throw ScriptError(where + ": " + shown(call[0]) +
+                        " does not name an object; write \"@1\", \"@2\", ...");
+    }
+    if (call.size() < 2) throw ScriptError(where + ": an operation must follow " + shown(call[0]));
+  }
+  readOperation(call, addressed ? 1 : 0, where, result);
+  if (result.kind == Call::Kind::Create && addressed) {
+    throw ScriptError(where + ": Create makes a new object and is not called on one; drop " +
+                      shown(call[0]));
+  }
+  follow(result, where);
+  return result;
+}
+
+void CallChecker::follow(const Call& call, const std::string& where) {
+  if (call.kind == Call::Kind::Create) {
+    live_.insert(nextObject_++);
+    return;
+  }
+  if (!live_.count(call.object)) {
+    auto released = releasedBy_.find(call.object);
+    throw ScriptError(where + ": object " + std::to_string(call.object) + " does not exist" +
+                      (released != releasedBy_.end() ? " (" + released->second + " released it)"
+                                                     : " (no Create made it yet)"));
+  }
+  if (call.kind == Call::Kind::Release) {
+    live_.erase(call.object);
+    releasedBy_[call.object] = where;
+  }
+}
+
+Call parseCall(std::string_view text, CallChecker& checker, const std::string& where) {
+  return checker.check(parseJson(text, where + ": "), where);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  if (!in || std::filesystem::is_directory(path, ec)) {
+    throw FileError("cannot read " + path.string());
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw FileError("cannot read " + path.string());
+  return text.str();
+}
+
+std::shared_ptr<sim::World> noApplication() { return sim::World::load(nullptr); }
+
+std::shared_ptr<sim::World> loadWorldFile(const std::filesystem::path& path) {
+  // Read and parsed here first: a file that cannot be read is no bad script, and a JSON error
+  // is told with its line and column.
+  parseJson(readFile(path), path.string() + ": ");
+  try {
+    return sim::World::loadFile(path.string());
+  } catch (const std::exception& e) {  // std::invalid_argument, or a project file that failed
+    throw ScriptError(path.string() + ": " + e.what());
+  }
+}
+
+namespace {
+
+std::shared_ptr<sim::World> loadApplication(const json& application,
+                                            const std::filesystem::path& scriptDir) {
+  if (application.is_null()) return noApplication();
+  if (application.is_string()) {
+    try {
+      return loadWorldFile(scriptDir / application.get<std::string>());
+    } catch (const ScriptError& e) {
+      throw ScriptError(std::string("application: ") + e.what());
+    }
+  }
+  if (!application.is_object()) {
+    throw ScriptError("application: a world object, the name of a world file, or null; not " +
+                      shown(application));
+  }
+  try {
+    return sim::World::load(application);
+  } catch (const std::exception& e) {
+    throw ScriptError(std::string("application: ") + e.what());
+  }
+}
+
+}  // namespace
+
+Script parseScript(std::string_view text, const std::filesystem::path& scriptDir) {
+  const json script = parseJson(text, "");
+  if (!script.is_object()) {
+    throw ScriptError("a script is a JSON object {\"application\": ..., \"calls\": [...]}");
+  }
+  for (const auto& [key, value] : script.items()) {
+    if (key != "application" && key != "calls") {
+      throw ScriptError("unknown key \"" + key + "\" (a script has \"application\" and \"calls\")");
+    }
+  }
+  auto calls = script.find("calls");
+  if (calls == script.end() || !calls->is_array()) {
+    throw ScriptError(
+        "a script needs \"calls\": a list of calls [[\"Operation\", arguments...], ...]");
+  }
+  Script result;
+  CallChecker checker;
+  for (size_t i = 0; i < calls->size(); ++i) {
+    result.calls.push_back(checker.check((*calls)[i], "call " + std::to_string(i + 1)));
+  }
+  auto application = script.find("application");
+  result.world = loadApplication(application == script.end() ? json() : *application, scriptDir);
+  return result;
+}
+
+}  // namespace marlowick::cli
