@@ -1,0 +1,131 @@
+// Late-bound calls: finding members by dispatch id and name, coercing arguments, the results.
+#include "integration/dispatch.hpp"
+
+#include <gtest/gtest.h>
+
+#include "integration/integration_fixture.hpp"
+
+namespace marlowick {
+namespace {
+
+using testing::project;
+using testing::world;
+
+TEST(DispatchTable, EveryMemberIsFoundByBothIdsAndBothNames) {
+  const struct {
+    const char* name;
+    int32_t interfaceId;
+    int32_t defaultId;
+    size_t params;
+    bool result;
+  } expected[] = {
+      {"GetFileName", 5, 0x60030009, 1, true},      {"SetFileName", 6, 0x60030013, 2, false},
+      {"GetReadOnly", 7, 0x6003000B, 1, true},      {"SetReadOnly", 8, 0x60030014, 2, false},
+      {"SaveImage", 14, 0x60030010, 5, false},      {"GetErrorMessage", 16, 0x60030007, 0, true},
+      {"GetCurrentID", 17, 0x60030006, 0, true},    {"GetErrorNumber", 18, 0x60030008, 0, true},
+      {"Backup", 19, 0x60030001, 1, false},         {"CloseWindow", 20, 0x60030003, 0, false},
+      {"Execute", 22, 0x60030016, 2, true},         {"GetFileExtension", 23, 0x6003001A, 1, true},
+      {"IsFileLoaded", 26, 0x60030019, 1, true},    {"Class_Initialize", 0, 0x60030015, 0, false},
+      {"Class_Terminate", 0, 0x6003001C, 0, false},
+  };
+  // Members run in CADintegr2 order, the creation and destruction steps last.
+  int32_t previous = 0;
+  for (const Member& m : members()) {
+    if (m.interfaceDispId == 0) continue;
+    EXPECT_GT(m.interfaceDispId, previous) << m.name;
+    previous = m.interfaceDispId;
+  }
+  EXPECT_EQ(members().back().name, "Class_Terminate");
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.name);
+    const Member* m = findMember(e.name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->interfaceDispId, e.interfaceId);
+    EXPECT_EQ(m->defaultDispId, e.defaultId);
+    EXPECT_EQ(m->params.size(), e.params);
+    EXPECT_EQ(m->hasResult, e.result);
+    EXPECT_EQ(findMemberByDispId(e.defaultId), m);
+    if (e.interfaceId != 0) {
+      EXPECT_EQ(findMemberByDispId(e.interfaceId), m);
+      EXPECT_EQ(findMember("CADintegr2_" + std::string(e.name)), m);
+      EXPECT_EQ(findMember("cadintegr2_" + std::string(e.name)), m);
+    }
+  }
+  EXPECT_EQ(findMember("GETFILENAME"), findMember("GetFileName"));
+  EXPECT_EQ(findMember("class_initialize"), findMember("Class_Initialize"));
+  for (const char* unknown : {"CADintegr2_Class_Initialize", "CADintegr2_", "FileName", ""}) {
+    EXPECT_EQ(findMember(unknown), nullptr) << unknown;
+  }
+  EXPECT_EQ(findMemberByDispId(0), nullptr);
+  EXPECT_EQ(findMemberByDispId(0x60030100), nullptr);
+}
+
+TEST(DispatchTable, ParameterTypesFollowTheSignatures) {
+  using P = ParamType;
+  EXPECT_EQ(findMember("SaveImage")->params,
+            (std::vector<P>{P::String, P::String, P::Int32, P::Int32, P::Int32}));
+  EXPECT_EQ(findMember("SetReadOnly")->params, (std::vector<P>{P::String, P::Bool}));
+  EXPECT_EQ(findMember("Execute")->params, (std::vector<P>{P::String, P::Variant}));
+}
+
+class DispatchTest : public testing::IntegrationTest {};
+
+TEST_F(DispatchTest, ResultsKeepTheirTypes) {
+  useWorld(world({project("M", "/data/M.mpp")}));
+  EXPECT_EQ(call("GetFileName", {"ROOT"}), Variant("/data/M.mpp"));
+  EXPECT_EQ(call("GetErrorNumber"), Variant(int32_t{0}));
+  EXPECT_EQ(call("GetReadOnly", {"ROOT"}), Variant(false));
+  EXPECT_EQ(call("GetFileExtension", {"ROOT"}), Variant(""));
+  EXPECT_TRUE(call("Execute", {"x", Variant::nothing()}).isEmpty());
+  EXPECT_TRUE(call("CloseWindow").isEmpty());
+}
+
+// A call that cannot be made never reaches the operation: the error state stays as it was.
+TEST_F(DispatchTest, ArgumentsThatCannotBeCoercedFailTheCall) {
+  const struct {
+    const char* op;
+    std::vector<Variant> args;
+    DispatchError::Kind kind;
+  } cases[] = {
+      {"GetFileName", {}, DispatchError::Kind::WrongArgumentCount},
+      {"GetErrorNumber", {1}, DispatchError::Kind::WrongArgumentCount},
+      {"SaveImage", {"ROOT", "f", 0, "wide", 1}, DispatchError::Kind::TypeMismatch},
+      {"SaveImage", {"ROOT", "f", 0, 3.0e10, 1}, DispatchError::Kind::TypeMismatch},
+      {"SetReadOnly", {"ROOT", 40000}, DispatchError::Kind::TypeMismatch},
+      {"SetReadOnly", {"ROOT", "maybe"}, DispatchError::Kind::TypeMismatch},
+      {"GetFileName", {Variant::nothing()}, DispatchError::Kind::TypeMismatch},
+  };
+  freshObject();
+  object().CADintegr2_GetCurrentID();  // no application: 429
+  log().clear();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    try {
+      call(c.op, c.args);
+      ADD_FAILURE() << "DispatchError expected";
+    } catch (const DispatchError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+    }
+  }
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(gErrNumber, err::CannotCreateObject);
+}
+
+TEST_F(DispatchTest, NumbersAndTextsAreCoercedLikeTheAutomationRuntime) {
+  useWorld(world({project("12", "/data/M.mpp")}));
+  EXPECT_EQ(call("GetFileName", {int32_t{12}}), Variant("/data/M.mpp"));  // CStr(12) = "12"
+  EXPECT_NO_THROW(call("SaveImage", {"ROOT", "f", "2", 2.5, true}));
+  EXPECT_EQ(call("GetErrorNumber"), Variant(int32_t{0}));
+}
+
+TEST_F(DispatchTest, LifecycleMembersRunTheStepsOnceMore) {
+  freshObject();
+  call("Class_Terminate");
+  EXPECT_FALSE(gTracer);
+  call("class_initialize");
+  EXPECT_EQ(texts("StartTrace"), std::vector<std::string>{"Marlowick"});
+  EXPECT_TRUE(gTracer);
+}
+
+}  // namespace
+}  // namespace marlowick

@@ -1,0 +1,115 @@
+// The fault sweep: every automation call an operation makes is failed in turn. The operation must
+// return normally with a non-zero error number and the result its failure rules give, and leave
+// the files as they were (leaks show in the sanitizer build).
+//
+// To cover another operation, add a row to kScenarios.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "integration/integration_fixture.hpp"
+
+namespace marlowick {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::json;
+using testing::project;
+using testing::world;
+
+struct Scenario {
+  const char* name;  // the test's name: letters, digits and underscores
+  // The world, given the test's folder (for scenarios that need real files).
+  std::function<json(const fs::path& dir)> world;
+  const char* operation;
+  std::vector<Variant> args;
+  Variant success;  // the result without a failure
+  Variant failure;  // the result when a call fails
+  // Checks on the files after a failed run; none when unset.
+  std::function<void(const fs::path& dir)> filesAfterFailure = {};
+};
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+// Master holds B and D, B holds C.
+json family(const fs::path&) {
+  return world({project("Master", "/data/Master.mpp", {"/data/B.mpp", "/data/D.mpp"}),
+                project(" Sub-B ", "/data/B.mpp", {"/data/C.mpp"}), project("Sub-C", "/data/C.mpp"),
+                project("Sub-D", "/data/D.mpp")});
+}
+
+json planOnDisk(const fs::path& dir) {
+  const fs::path plan = dir / "plan.mpp";
+  std::ofstream(plan) << "plan";
+  fs::permissions(plan, fs::perms::owner_read | fs::perms::owner_write);
+  return world({project("Plan", plan.string())});
+}
+
+void planStillWritable(const fs::path& dir) {
+  EXPECT_NE(fs::status(dir / "plan.mpp").permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+const Scenario kScenarios[] = {
+    {"GetFileName_root", family, "GetFileName", {"ROOT"}, Variant("/data/Master.mpp"), Variant("")},
+    {"GetFileName_deep_subproject",
+     family,
+     "GetFileName",
+     {" sub-c"},
+     Variant("/data/C.mpp"),
+     Variant("")},
+    {"GetFileName_last_subproject",
+     family,
+     "GetFileName",
+     {"SUB-D"},
+     Variant("/data/D.mpp"),
+     Variant("")},
+    {"SetReadOnly_root",
+     planOnDisk,
+     "SetReadOnly",
+     {"ROOT", true},
+     Variant(),
+     Variant(),
+     planStillWritable},
+};
+
+class FaultSweep : public testing::IntegrationTest, public ::testing::WithParamInterface<Scenario> {
+ protected:
+  // A fresh application and object, with the k-th call armed to fail (none for k = 0).
+  Variant run(int64_t k) {
+    object_.reset();
+    resetGlobalsKeepingTracers();
+    sim::World& w = useWorld(GetParam().world(dir()));
+    if (k > 0) w.failAnyCall(k, 1004, "Simulated failure");
+    freshObject();
+    return call(GetParam().operation, GetParam().args);
+  }
+  void resetGlobalsKeepingTracers() {
+    testing::resetGlobals();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir(), ec)) fs::remove_all(entry.path(), ec);
+  }
+};
+
+TEST_P(FaultSweep, EveryFailingCallIsRecordedAndTheResultIsTheFailureResult) {
+  const Scenario& s = GetParam();
+  ASSERT_EQ(run(0), s.success);
+  ASSERT_EQ(errorNumber(), 0);
+  const int64_t calls = world_->totalCalls();
+  ASSERT_GT(calls, 0) << "the scenario makes no automation call";
+  for (int64_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
+    Variant result = run(k);
+    EXPECT_GE(world_->totalCalls(), k);  // the armed call was made
+    EXPECT_NE(errorNumber(), 0);
+    EXPECT_EQ(result, s.failure);
+    if (s.filesAfterFailure) s.filesAfterFailure(dir());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, FaultSweep, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace marlowick

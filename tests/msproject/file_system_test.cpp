@@ -1,0 +1,95 @@
+// The file system object over POSIX permissions (the mapping docs/operations.md gives).
+#include "msproject/file_system.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace marlowick {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("marlowick_fs_" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir_, ec)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    fs::remove_all(dir_, ec);
+  }
+  std::string file(const std::string& name,
+                   fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
+    fs::path p = dir_ / name;
+    std::ofstream(p) << "x";
+    fs::permissions(p, perms);
+    return p.string();
+  }
+  static fs::perms perms(const std::string& path) { return fs::status(path).permissions(); }
+
+  fs::path dir_;
+  std::shared_ptr<FileSystem> fso_ = createFileSystemObject();
+};
+
+TEST_F(FileSystemTest, AttributeSetsMapOntoWritePermissions) {
+  using P = fs::perms;
+  const P rw = P::owner_read | P::owner_write | P::group_read | P::group_write | P::others_write;
+  struct Case {
+    int32_t set;
+    P expected;
+    int32_t reported;
+  } cases[] = {
+      {fsReadOnly, P::owner_read | P::group_read, fsReadOnly},
+      {fsReadOnly | fsHidden | fsArchive, P::owner_read | P::group_read, fsReadOnly},
+      {fsNormal, rw, fsNormal},
+      {fsHidden | fsSystem, rw, fsNormal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    std::string path = file(".plan.mpp", rw);
+    fso_->SetAttributes(path, c.set);
+    EXPECT_EQ(perms(path), c.expected);
+    EXPECT_EQ(fso_->GetAttributes(path), c.reported);
+    EXPECT_TRUE(fso_->FileExists(path));  // the hidden name is kept
+  }
+}
+
+TEST_F(FileSystemTest, NormalGivesTheOwnerWriteAccessBack) {
+  std::string path = file("plan.mpp", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(fso_->GetAttributes(path), fsReadOnly);
+  fso_->SetAttributes(path, fsNormal);
+  EXPECT_EQ(perms(path), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FileSystemTest, MissingFilesAndReadOnlyDeletionRaise) {
+  const std::string missing = (dir_ / "missing.mpp").string();
+  auto number = [](auto&& call) {
+    try {
+      call();
+    } catch (const AutomationError& e) {
+      return e.number();
+    }
+    return 0;
+  };
+  EXPECT_FALSE(fso_->FileExists(missing));
+  EXPECT_FALSE(fso_->FileExists(dir_.string()));  // a folder is no file
+  EXPECT_EQ(number([&] { fso_->GetAttributes(missing); }), err::FileNotFound);
+  EXPECT_EQ(number([&] { fso_->SetAttributes(missing, fsReadOnly); }), err::FileNotFound);
+  EXPECT_EQ(number([&] { fso_->DeleteFile(missing, true); }), err::FileNotFound);
+
+  std::string locked = file("locked.mpp", fs::perms::owner_read);
+  EXPECT_EQ(number([&] { fso_->DeleteFile(locked, false); }), err::PermissionDenied);
+  EXPECT_TRUE(fso_->FileExists(locked));
+  fso_->DeleteFile(locked, true);
+  EXPECT_FALSE(fso_->FileExists(locked));
+}
+
+}  // namespace
+}  // namespace marlowick

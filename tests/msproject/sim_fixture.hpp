@@ -1,0 +1,102 @@
+#pragma once
+// A test against the simulated application: recording tracers, a world installed as the running
+// application, and the per-thread variables put back after every test (they outlive a test in
+// one program).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
+#include "diagnostics/recording_tracer.hpp"
+#include "diagnostics/trace.hpp"
+#include "msproject/automation.hpp"
+#include "sim/world.hpp"
+
+namespace marlowick::testing {
+
+using nlohmann::json;
+
+// Clears every per-thread variable the component keeps.
+inline void resetGlobals() {
+  gTracer.reset();
+  gMSProjApp = nullptr;
+  gFileSystem.reset();
+  gMSProjGlobal = nullptr;
+  gTaskDict.reset();
+  gResDict.reset();
+  gTaskRevField = gTaskLinkRevField = gResRevField = 0;
+  gTaskRevFieldToName = gTaskLinkRevFieldToName = gResRevFieldToName = 0;
+  gRevFieldTitle.clear();
+  gLinkRevFieldTitle.clear();
+  ClearError();
+}
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetGlobals();
+    sim::install(nullptr);
+  }
+  void TearDown() override {
+    resetGlobals();
+    sim::install(nullptr);
+    if (!dir_.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(dir_, ec);
+    }
+  }
+
+  // Loads the world and makes it the running application.
+  sim::World& useWorld(const json& world) {
+    world_ = sim::World::load(world);
+    sim::install(world_);
+    return *world_;
+  }
+
+  // A fresh folder for the test's files, removed afterwards.
+  std::filesystem::path dir() {
+    if (dir_.empty()) {
+      dir_ = std::filesystem::temp_directory_path() /
+             ("marlowick_" + std::to_string(std::random_device{}()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      std::filesystem::create_directories(dir_);
+    }
+    return dir_;
+  }
+
+  // The recorded lines, "OPERATION\tTEXT".
+  std::vector<std::string> lines() const { return tracers_.lines(); }
+  std::vector<std::string> texts(std::string_view operation) const {
+    return tracers_.log().texts(operation);
+  }
+  TraceLog& log() { return tracers_.log(); }
+
+  RecordingTracers tracers_;
+  std::shared_ptr<sim::World> world_;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// A project of a world: summary-task name, full file name, the files of its subprojects.
+inline json project(const std::string& summary, const std::string& fullName,
+                    const std::vector<std::string>& subprojects = {}) {
+  json tasks = json::array();
+  for (const std::string& sub : subprojects) tasks.push_back({{"name", sub}, {"subproject", sub}});
+  return {{"fullName", fullName}, {"summary", {{"name", summary}}}, {"tasks", tasks}};
+}
+
+// A world of open projects, the first active unless named.
+inline json world(std::vector<json> projects, const std::string& active = "") {
+  json w = {{"projects", projects}};
+  if (!active.empty()) w["active"] = active;
+  return w;
+}
+
+}  // namespace marlowick::testing
