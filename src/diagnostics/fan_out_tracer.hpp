@@ -6,30 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/host_tracer.hpp"
+#include "diagnostics/line_tracer.hpp"
 
 namespace marlowick {
 
-class FanOutTracer : public HostTracer {
+class FanOutTracer : public LineTracer {
  public:
   explicit FanOutTracer(std::vector<std::shared_ptr<HostTracer>> targets);
 
-  void StartTrace(const std::string& source) override;
-  void StopTrace() override;
-  void WriteIn(const std::string& text) override;
-  void WriteInfo(const std::string& text) override;
-  void WriteOut(const std::string& text) override;
-  void WriteError(const std::string& text) override;
-  void WriteWarning(const std::string& text) override;
-  void BeginTiming(const std::string& label) override;
-  void EndTiming(const std::string& label) override;
-  void WriteFatal(const std::string& text) override;
-  void WriteDebug(const std::string& text) override;
+ protected:
+  void line(std::string_view operation, const std::string& text) override;
 
  private:
-  template <class Call>
-  void forward(Call&& call);
-
   std::vector<std::shared_ptr<HostTracer>> targets_;
 };
 

@@ -52,16 +52,4 @@ void TraceSink::writeLine(std::string_view operation, std::string_view text) {
   }
 }
 
-void FileTracer::StartTrace(const std::string& source) { sink_->writeLine("StartTrace", source); }
-void FileTracer::StopTrace() { sink_->writeLine("StopTrace", ""); }
-void FileTracer::WriteIn(const std::string& text) { sink_->writeLine("WriteIn", text); }
-void FileTracer::WriteInfo(const std::string& text) { sink_->writeLine("WriteInfo", text); }
-void FileTracer::WriteOut(const std::string& text) { sink_->writeLine("WriteOut", text); }
-void FileTracer::WriteError(const std::string& text) { sink_->writeLine("WriteError", text); }
-void FileTracer::WriteWarning(const std::string& text) { sink_->writeLine("WriteWarning", text); }
-void FileTracer::BeginTiming(const std::string& label) { sink_->writeLine("BeginTiming", label); }
-void FileTracer::EndTiming(const std::string& label) { sink_->writeLine("EndTiming", label); }
-void FileTracer::WriteFatal(const std::string& text) { sink_->writeLine("WriteFatal", text); }
-void FileTracer::WriteDebug(const std::string& text) { sink_->writeLine("WriteDebug", text); }
-
 }  // namespace marlowick

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics/host_tracer.hpp"
+#include "diagnostics/line_tracer.hpp"
 
 namespace marlowick {
 
@@ -35,21 +35,15 @@ class TraceSink {
   std::ostream* out_ = nullptr;
 };
 
-class FileTracer : public HostTracer {
+class FileTracer : public LineTracer {
  public:
   explicit FileTracer(std::shared_ptr<TraceSink> sink) : sink_(std::move(sink)) {}
 
-  void StartTrace(const std::string& source) override;
-  void StopTrace() override;
-  void WriteIn(const std::string& text) override;
-  void WriteInfo(const std::string& text) override;
-  void WriteOut(const std::string& text) override;
-  void WriteError(const std::string& text) override;
-  void WriteWarning(const std::string& text) override;
-  void BeginTiming(const std::string& label) override;
-  void EndTiming(const std::string& label) override;
-  void WriteFatal(const std::string& text) override;
-  void WriteDebug(const std::string& text) override;
+
+ protected:
+  void line(std::string_view operation, const std::string& text) override {
+    sink_->writeLine(operation, text);
+  }
 
  private:
   std::shared_ptr<TraceSink> sink_;

@@ -40,18 +40,6 @@ void TraceLog::record(std::string_view operation, std::string_view text) {
   entries_.push_back(TraceLine{std::string(operation), std::string(text)});
 }
 
-void RecordingTracer::StartTrace(const std::string& source) { log_->record("StartTrace", source); }
-void RecordingTracer::StopTrace() { log_->record("StopTrace", ""); }
-void RecordingTracer::WriteIn(const std::string& text) { log_->record("WriteIn", text); }
-void RecordingTracer::WriteInfo(const std::string& text) { log_->record("WriteInfo", text); }
-void RecordingTracer::WriteOut(const std::string& text) { log_->record("WriteOut", text); }
-void RecordingTracer::WriteError(const std::string& text) { log_->record("WriteError", text); }
-void RecordingTracer::WriteWarning(const std::string& text) { log_->record("WriteWarning", text); }
-void RecordingTracer::BeginTiming(const std::string& label) { log_->record("BeginTiming", label); }
-void RecordingTracer::EndTiming(const std::string& label) { log_->record("EndTiming", label); }
-void RecordingTracer::WriteFatal(const std::string& text) { log_->record("WriteFatal", text); }
-void RecordingTracer::WriteDebug(const std::string& text) { log_->record("WriteDebug", text); }
-
 std::shared_ptr<TraceLog> installRecordingTracers(std::shared_ptr<TraceLog> log) {
   setTracerFactory(
       [log]() -> std::shared_ptr<HostTracer> { return std::make_shared<RecordingTracer>(log); });

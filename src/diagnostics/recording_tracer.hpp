@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "diagnostics/host_tracer.hpp"
+#include "diagnostics/line_tracer.hpp"
 
 namespace marlowick {
 
@@ -57,22 +57,15 @@ class TraceLog {
   int failed_ = 0;
 };
 
-class RecordingTracer : public HostTracer {
+class RecordingTracer : public LineTracer {
  public:
   explicit RecordingTracer(std::shared_ptr<TraceLog> log) : log_(std::move(log)) {}
   const std::shared_ptr<TraceLog>& log() const { return log_; }
 
-  void StartTrace(const std::string& source) override;
-  void StopTrace() override;
-  void WriteIn(const std::string& text) override;
-  void WriteInfo(const std::string& text) override;
-  void WriteOut(const std::string& text) override;
-  void WriteError(const std::string& text) override;
-  void WriteWarning(const std::string& text) override;
-  void BeginTiming(const std::string& label) override;
-  void EndTiming(const std::string& label) override;
-  void WriteFatal(const std::string& text) override;
-  void WriteDebug(const std::string& text) override;
+ protected:
+  void line(std::string_view operation, const std::string& text) override {
+    log_->record(operation, text);
+  }
 
  private:
   std::shared_ptr<TraceLog> log_;
