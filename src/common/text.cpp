@@ -5,45 +5,11 @@
 #include <cstdint>
 
 #include "common/unicode_upper_table.hpp"
+#include "common/utf8.hpp"
 
 namespace marlowick {
 
 namespace {
-
-// Decodes one well-formed UTF-8 sequence at s[pos]; returns its length, 0 when it is invalid
-// (a stray continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
-size_t decodeUtf8(std::string_view s, size_t pos, char32_t& cp) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[pos + i]); };
-  unsigned char b0 = byte(0);
-  size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  if (len == 0 || b0 > 0xF4 || pos + len > s.size()) return 0;
-  cp = b0 & (0x7F >> len);
-  for (size_t i = 1; i < len; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i) & 0x3F);
-  }
-  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMinimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
-void encodeUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 char32_t upperCodePoint(char32_t cp) {
   using unicode::kUpperRanges;
