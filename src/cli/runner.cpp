@@ -6,6 +6,7 @@
 
 #include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
+#include "integration/host_boundary.hpp"
 #include "integration/integration.hpp"
 #include "sim/world.hpp"
 
@@ -19,32 +20,25 @@ OrderedJson errorJson(int32_t number, const std::string& message) {
   return e;
 }
 
+// A failed call: its number and text, then the argument at fault and what went wrong, when known.
+OrderedJson failureJson(const HostFailure& failure) {
+  OrderedJson e = errorJson(failure.number, failure.message);
+  if (failure.argument != 0) e["argument"] = failure.argument;
+  if (!failure.detail.empty()) e["detail"] = failure.detail;
+  return e;
+}
+
 HostFailure standardFailure(int32_t number) {
   return HostFailure{number, std::string(standardErrorText(number))};
 }
 
-// Every way a host call can fail, as a number and a text; nothing leaves as an exception.
-// An argument that the parameter type does not take fails as the automation runtime's coercion
-// does, with 13.
+// A host call through the component's host boundary; nothing leaves as an exception.
 template <class F>
 std::optional<HostFailure> hostCall(F&& call) {
-  try {
-    call();
-    return std::nullopt;
-  } catch (const TracerFailure& f) {
-    return HostFailure{f.error().number(), f.error().description()};
-  } catch (const DispatchError& e) {
-    return HostFailure{err::TypeMismatch, e.message()};
-  } catch (const AutomationError& e) {
-    return HostFailure{e.number(), e.description()};
-  } catch (const std::bad_alloc&) {
-    return standardFailure(err::OutOfMemory);
-  } catch (const std::exception& e) {
-    return HostFailure{err::Internal,
-                       std::string(standardErrorText(err::Internal)) + ": " + e.what()};
-  } catch (...) {
-    return standardFailure(err::Internal);
-  }
+  CallOutcome outcome = marlowick::hostCall(std::forward<F>(call));
+  if (outcome.succeeded()) return std::nullopt;
+  return HostFailure{outcome.number, std::move(outcome.text), outcome.argument,
+                     std::move(outcome.detail)};
 }
 
 }  // namespace
@@ -62,8 +56,6 @@ Runner::~Runner() {
   setTracerFactory(nullptr);
   sim::install(nullptr);
 }
-
-// Every way a host call can fail, as a number and a text; nothing leaves as an exception.
 
 std::optional<HostFailure> Runner::create(int number) {
   std::unique_ptr<Integration> object;
@@ -86,7 +78,7 @@ std::optional<OrderedJson> Runner::start() {
   if (!failed) return std::nullopt;
   OrderedJson line = OrderedJson::object();
   line["create"] = 1;
-  line["failed"] = errorJson(failed->number, failed->message);
+  line["failed"] = failureJson(*failed);
   return line;
 }
 
@@ -123,7 +115,7 @@ OrderedJson Runner::answer(const Call& call, const Variant& result,
   line["call"] = callCount_;
   line["op"] = std::string(call.opName());
   if (failed) {
-    line["failed"] = errorJson(failed->number, failed->message);
+    line["failed"] = failureJson(*failed);
   } else {
     line["result"] = encodeValue(result);
   }
@@ -138,7 +130,7 @@ std::vector<OrderedJson> Runner::finish() {
     if (auto failed = release(number)) {
       OrderedJson line = OrderedJson::object();
       line["release"] = number;
-      line["failed"] = errorJson(failed->number, failed->message);
+      line["failed"] = failureJson(*failed);
       lines.push_back(std::move(line));
     }
   }

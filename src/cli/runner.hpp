@@ -6,7 +6,7 @@
 // "error" is the error state read after the call (gErrNumber, gErrDescription), without running
 // an operation. A call that fails as a host call (the trace object failing inside an error path,
 // an argument the operation's parameter type does not take) has "failed": {"number", "message"}
-// in place of "result".
+// in place of "result", with "argument" (its position) and "detail" where they are known.
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,10 +23,13 @@ class Integration;
 
 namespace marlowick::cli {
 
-// How a host call failed.
+// How a host call failed: the number and its text, the argument at fault (0: none) and what
+// went wrong for people ("" when the text says it all).
 struct HostFailure {
   int32_t number;
   std::string message;
+  int32_t argument = 0;
+  std::string detail;
 };
 
 class Runner {

@@ -17,6 +17,7 @@ std::string_view standardErrorText(int32_t number) {
     case err::ObjectRequired: return "Object required";
     case err::CannotCreateObject: return "ActiveX component can't create object";
     case err::NotSupported: return "Object doesn't support this property or method";
+    case err::WrongArgumentCount: return "Wrong number of arguments or invalid property assignment";
     case err::DuplicateKey: return "This key is already associated with an element of this collection";
     case err::ElementNotFound: return "Element not found";
     default: return "Application-defined or object-defined error";

@@ -22,6 +22,7 @@ inline constexpr int32_t ObjectNotSet = 91;
 inline constexpr int32_t ObjectRequired = 424;
 inline constexpr int32_t CannotCreateObject = 429;
 inline constexpr int32_t NotSupported = 438;
+inline constexpr int32_t WrongArgumentCount = 450;
 inline constexpr int32_t DuplicateKey = 457;
 inline constexpr int32_t ElementNotFound = 32811;
 }  // namespace err

@@ -14,5 +14,7 @@ std::string upper(std::string_view s);
 // Splits at every occurrence of the separator (Visual Basic's Split): "" gives no parts,
 // "a,,b" gives "a", "", "b".
 std::vector<std::string> split(std::string_view s, std::string_view separator);
+// Equal when only the letter case of ASCII letters differs (member names, keywords of our own).
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace marlowick

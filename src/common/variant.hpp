@@ -89,7 +89,8 @@ struct Array {
   int32_t lbound = 0;
   std::vector<Variant> items;
 
-  int32_t ubound() const { return lbound + static_cast<int32_t>(items.size()) - 1; }
+  // 64 bits: an empty array whose lower bound is the smallest Long has an upper bound below it.
+  int64_t ubound() const { return int64_t{lbound} + static_cast<int64_t>(items.size()) - 1; }
   // The element at index; raises 9 outside lbound..ubound.
   const Variant& at(int64_t index) const;
 };

@@ -1,6 +1,19 @@
 #include "diagnostics/routine.hpp"
 
-namespace marlowick::detail {
+#include "common/convert.hpp"
+
+namespace marlowick {
+
+std::string textOf(const Variant& value) noexcept {
+  try {
+    if (value.isObject() || value.isArray()) return std::string();
+    return CStr(value);
+  } catch (...) {
+    return std::string();
+  }
+}
+
+namespace detail {
 
 AutomationError currentFailure() {
   try {
@@ -28,4 +41,5 @@ void runErrorPath(const AutomationError& error, const std::string& exitLabel) {
   }
 }
 
-}  // namespace marlowick::detail
+}  // namespace detail
+}  // namespace marlowick

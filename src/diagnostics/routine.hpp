@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/automation_error.hpp"
+#include "common/variant.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/trace.hpp"
 
@@ -34,21 +35,54 @@ AutomationError currentFailure();
 void runErrorPath(const AutomationError& error, const std::string& exitLabel);
 }  // namespace detail
 
+// The text of a value for a trace line, as CStr gives it; "" for a value that has none (Nothing,
+// an object, an array) or whose conversion fails. Never throws, so an exit line composed from a
+// value cannot fail.
+std::string textOf(const Variant& value) noexcept;
+
+namespace detail {
+// The composed exit line, or the plain label when composing it fails: the error path must write
+// an exit line whatever the result holds.
+template <class ExitLabel, class R>
+std::string exitLineOr(const std::string& label, ExitLabel& exitLabel, const R& result) noexcept {
+  try {
+    return std::string(exitLabel(result));
+  } catch (...) {
+    try {
+      return label;
+    } catch (...) {
+      return std::string();
+    }
+  }
+}
+}  // namespace detail
+
 // Runs body(result) in the frame of label and returns result. exitLabel(result) gives the exit
-// line where a routine writes more than its name.
+// line where a routine writes more than its name; when it fails on the success path, the error
+// path runs and writes the plain label.
 template <class R, class Body, class ExitLabel>
 R routineWithExit(const std::string& label, R result, Body&& body, ExitLabel&& exitLabel) {
+  bool exitFailed = false;
   try {
     Trace(TraceIn, label);
     ClearError();
     body(result);
-    Trace(TraceOut, exitLabel(std::as_const(result)));
+    std::string exitLine;
+    try {
+      exitLine = exitLabel(std::as_const(result));
+    } catch (...) {
+      exitFailed = true;
+      throw;
+    }
+    Trace(TraceOut, exitLine);
     clearPendingError();
   } catch (const TracerFailure&) {
     throw;
   } catch (...) {
     AutomationError failure = detail::currentFailure();
-    detail::runErrorPath(failure, exitLabel(std::as_const(result)));
+    detail::runErrorPath(failure, exitFailed ? label
+                                             : detail::exitLineOr(label, exitLabel,
+                                                                  std::as_const(result)));
   }
   return result;
 }

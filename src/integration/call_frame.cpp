@@ -1,8 +1,5 @@
 #include "integration/call_frame.hpp"
 
-#include <array>
-#include <stdexcept>
-
 #include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
@@ -10,60 +7,19 @@
 #include "msproject/connection.hpp"
 
 namespace marlowick {
-namespace {
 
-using enum InitialResult;
-
-// name, timing label, attaches, checks, clears the error state, initial result.
-// GetGeneric checks after some of its routines only; its body calls failed() where it does.
-constexpr std::array kFrames{
-    OperationFrame{"SetAttribute", "Set Attribute", true, true, true, None},
-    OperationFrame{"GetAttribute", "Get Attribute", true, true, true, EmptyString},
-    OperationFrame{"DeleteAttribute", "Delete Attribute", true, true, true, None},
-    OperationFrame{"GetReferences", "GetReferences", true, true, true, Nothing},
-    OperationFrame{"GetFileName", "GetFileName", true, true, true, EmptyString},
-    OperationFrame{"SetFileName", "", false, false, true, None},
-    OperationFrame{"GetReadOnly", "", false, false, true, False},
-    OperationFrame{"SetReadOnly", "SetReadOnly", true, false, true, None},
-    OperationFrame{"Open", "Open", true, true, true, None},
-    OperationFrame{"Save", "Save", true, true, true, None},
-    OperationFrame{"SaveAs", "SaveAs", true, true, true, None},
-    OperationFrame{"Close", "Close", true, true, true, None},
-    OperationFrame{"SavePlotFile", "Save PlotFile", true, true, true, None},
-    OperationFrame{"SaveImage", "Save Image", true, true, true, None},
-    OperationFrame{"AssemblyComponent", "AssemblyComponent", true, true, true, None},
-    OperationFrame{"GetErrorMessage", "", false, false, false, StoredDescription},
-    OperationFrame{"GetCurrentID", "Get Current ID", true, true, true, EmptyString},
-    OperationFrame{"GetErrorNumber", "", false, false, false, StoredNumber},
-    OperationFrame{"Backup", "", false, false, true, None},
-    OperationFrame{"CloseWindow", "", false, false, true, None},
-    OperationFrame{"GetGeneric", "GetGeneric", true, true, true, EmptyString},
-    OperationFrame{"GetValue", "", true, true, true, Empty},
-    OperationFrame{"SetValue", "", true, false, true, None},
-    OperationFrame{"Replace", "", false, false, true, None},
-};
-
-}  // namespace
-
-std::string OperationFrame::label() const { return "Integration.CADintegr2_" + std::string(name); }
-
-const OperationFrame& operationFrame(std::string_view name) {
-  for (const OperationFrame& frame : kFrames) {
-    if (frame.name == name) return frame;
-  }
-  throw std::out_of_range("no call frame for operation " + std::string(name));
-}
-
-OperationCall::OperationCall(const OperationFrame& frame)
-    : frame_(frame), exitLabel_(frame.label()) {}
+OperationCall::OperationCall(const OperationInfo& operation)
+    : operation_(operation), exitLabel_(operation.label()) {}
 
 bool OperationCall::failed() {
-  if (!frame_.checks || !HasError()) return false;
+  if (!HasError()) return false;
   LogError();
   return true;
 }
 
 namespace detail {
+
+using enum InitialResult;
 
 std::string initialText(InitialResult kind) {
   return kind == StoredDescription ? gErrDescription : std::string();
@@ -86,7 +42,7 @@ int32_t initialNumber(InitialResult kind) { return kind == StoredNumber ? gErrNu
 
 bool enterOperation(OperationCall& call) {
   const OperationFrame& frame = call.frame();
-  Trace(TraceIn, frame.label());
+  Trace(TraceIn, call.operation().label());
   if (frame.clearsError) ClearError();
   if (!frame.timing.empty()) BeginTiming(std::string(frame.timing));
   if (!frame.attaches) return true;

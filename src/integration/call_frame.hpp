@@ -1,5 +1,5 @@
 #pragma once
-// The call frame of the host operations, driven by one table row per operation:
+// The call frame of the host operations, driven by the operation's row in operations.hpp:
 //
 //   1. arm the error path          2. result := the initial value of the row
 //   3. label at TraceIn            4. ClearError (not for GetErrorNumber / GetErrorMessage)
@@ -9,60 +9,34 @@
 //   E. error path: LogError, EndTiming(timing), exit line, return the result as it stands.
 //
 // Steps 5 and 8 run only for rows with a timing label, step 6 only for rows that attach. A body
-// calls OperationCall::failed() after each routine: for rows that check, it runs LogError when
-// HasError and tells the body to stop. A trace-object failure inside the error path leaves as
+// that tests a routine's outcome calls OperationCall::failed() after it: LogError when HasError,
+// and true so that the body returns. A trace-object failure inside the error path leaves as
 // TracerFailure.
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <type_traits>
 
 #include "common/variant.hpp"
+#include "integration/operations.hpp"
 
 namespace marlowick {
-
-// What the result variable holds before the body runs.
-enum class InitialResult {
-  None,               // the operation has no result
-  EmptyString,        // ""
-  False,              // False
-  Nothing,            // a variant holding no object
-  Empty,              // an Empty variant
-  StoredNumber,       // gErrNumber
-  StoredDescription,  // gErrDescription
-};
-
-struct OperationFrame {
-  std::string_view name;    // the CADintegr2 name, "GetFileName"
-  std::string_view timing;  // BeginTiming/EndTiming label; empty for none
-  bool attaches;            // step 6
-  bool checks;              // the body tests HasError after its routines
-  bool clearsError;         // step 4
-  InitialResult initial;
-
-  std::string label() const;  // "Integration.CADintegr2_" + name
-};
-
-// The row of an operation by its CADintegr2 name (exact); the rows of every framed operation are
-// present. Operations without a frame (Execute, IsFileLoaded, GetFileExtension) have no row.
-// Throws std::out_of_range for an unknown name (a programming error).
-const OperationFrame& operationFrame(std::string_view name);
 
 // What a body sees of its frame.
 class OperationCall {
  public:
-  explicit OperationCall(const OperationFrame& frame);
+  explicit OperationCall(const OperationInfo& operation);
 
-  const OperationFrame& frame() const { return frame_; }
-  // After a routine: when the row checks and HasError reports an error, LogError and true (the
-  // body returns); false otherwise.
+  const OperationInfo& operation() const { return operation_; }
+  const OperationFrame& frame() const { return *operation_.frame; }
+  // After a routine: when HasError reports an error, LogError and true (the body returns);
+  // false otherwise.
   bool failed();
   // The exit line, the label unless the body composes another (the error path uses it too).
   const std::string& exitLabel() const { return exitLabel_; }
   void setExitLabel(std::string text) { exitLabel_ = std::move(text); }
 
  private:
-  const OperationFrame& frame_;
+  const OperationInfo& operation_;
   std::string exitLabel_;
 };
 
@@ -95,10 +69,12 @@ R initialValue(InitialResult kind) {
 
 struct NoResult {};
 
-// Runs body(result, call) in the frame of the named operation and returns the result.
-template <class R, class Body>
-R runOperation(std::string_view name, Body&& body) {
-  OperationCall call(operationFrame(name));
+// Runs body(result, call) in the frame of the operation and returns the result. Only framed
+// operations have a body here; the three without a frame answer directly.
+template <class R, Op op, class Body>
+R runOperation(Body&& body) {
+  static_assert(operationInfo(op).frame.has_value(), "this operation runs no frame");
+  OperationCall call(operationInfo(op));
   R result = detail::initialValue<R>(call.frame().initial);
   try {
     if (detail::enterOperation(call)) body(result, call);
@@ -110,9 +86,9 @@ R runOperation(std::string_view name, Body&& body) {
 }
 
 // An operation without a result: body(call).
-template <class Body>
-void runOperation(std::string_view name, Body&& body) {
-  runOperation<NoResult>(name, [&body](NoResult&, OperationCall& call) { body(call); });
+template <Op op, class Body>
+void runOperation(Body&& body) {
+  runOperation<NoResult, op>([&body](NoResult&, OperationCall& call) { body(call); });
 }
 
 }  // namespace marlowick

@@ -1,5 +1,5 @@
-// The dispatch table: each row binds a member of Integration to its name and dispatch ids; the
-// parameter types and the result come from the method's own signature.
+// The dispatch table: each row binds a member of Integration to its operation's row in the
+// operation table; the parameter types and the result come from the method's own signature.
 #include "integration/dispatch.hpp"
 
 #include <cstddef>
@@ -9,32 +9,32 @@
 #include <utility>
 
 #include "common/convert.hpp"
+#include "common/text.hpp"
+#include "common/vb_bool.hpp"
 #include "diagnostics/routine.hpp"
 #include "integration/integration.hpp"
 
 namespace marlowick {
 namespace {
 
-constexpr int32_t kDefaultBase = 0x60030000;
-
 // --- argument coercion, as the automation runtime coerces variants --------------------------
 
 // A Boolean parameter keeps the 16-bit value: a Boolean gives -1 or 0, a number its own value
 // (so 1 stays 1, which a flag tested for exactly True does not take as True).
-int16_t toBool16(const Variant& v) {
+VbBool toVbBool(const Variant& v) {
   switch (v.type()) {
     case Variant::Type::Boolean:
-      return v.asBoolean() ? -1 : 0;
+      return VbBool::fromBool(v.asBoolean());
     case Variant::Type::Integer:
-      return v.asInteger();
+      return VbBool(v.asInteger());
     case Variant::Type::Long:
     case Variant::Type::Double:
-      return CInt(v);
+      return VbBool(CInt(v));
     case Variant::Type::String:
-      if (parseNumber(v.asString())) return CInt(v);
-      return CBool(v) ? -1 : 0;
+      if (parseNumber(v.asString())) return VbBool(CInt(v));
+      return VbBool::fromBool(CBool(v));
     default:
-      return CBool(v) ? -1 : 0;
+      return VbBool::fromBool(CBool(v));
   }
 }
 
@@ -51,9 +51,9 @@ struct Param<int32_t> {
   static int32_t convert(const Variant& v) { return CLng(v); }
 };
 template <>
-struct Param<int16_t> {
+struct Param<VbBool> {
   static constexpr ParamType type = ParamType::Bool;
-  static int16_t convert(const Variant& v) { return toBool16(v); }
+  static VbBool convert(const Variant& v) { return toVbBool(v); }
 };
 template <>
 struct Param<double> {
@@ -66,14 +66,19 @@ struct Param<const Variant&> {
   static Variant convert(const Variant& v) { return v; }
 };
 
+// A value out of the parameter's range fails as an overflow; any other value the parameter does
+// not take (an object, an array, a text that is no number) as a type mismatch.
 template <class P>
 auto convertArgument(const std::vector<Variant>& args, size_t index, std::string_view member) {
   try {
     return Param<P>::convert(args[index]);
   } catch (const AutomationError& e) {
-    throw DispatchError(
-        DispatchError::Kind::TypeMismatch,
-        std::string(member) + ": argument " + std::to_string(index + 1) + ": " + e.description());
+    const int32_t number = e.number() == err::Overflow ? err::Overflow : err::TypeMismatch;
+    const auto position = static_cast<int32_t>(index + 1);
+    throw DispatchError(DispatchError::Kind::BadArgument, number,
+                        std::string(member) + ": argument " + std::to_string(position) + ": " +
+                            std::string(standardErrorText(number)),
+                        position);
   }
 }
 
@@ -113,62 +118,53 @@ struct Row {
   Handler call;
 };
 
-// position: the member's place in the _Integration order (its id is 0x60030000 + position).
-template <auto Method>
-Row bind(std::string_view name, int32_t interfaceDispId, int32_t position) {
+// An operation's row: its name and dispatch ids come from the operation table.
+template <Op op, auto Method>
+Row bind() {
   using B = Bound<Method>;
-  return Row{Member{name, interfaceDispId, kDefaultBase + position, B::params(), B::hasResult},
+  const OperationInfo& info = operationInfo(op);
+  return Row{Member{info.name, op, info.interfaceDispId(), info.defaultDispId, B::params(),
+                    B::hasResult},
              &B::call};
 }
 
-// In CADintegr2 order, then the creation and destruction steps. The operations of the later
-// groups take their rows at their places below.
+template <auto Method>
+Row bindLifecycle(std::string_view name, int32_t defaultDispId) {
+  using B = Bound<Method>;
+  return Row{Member{name, std::nullopt, 0, defaultDispId, B::params(), B::hasResult}, &B::call};
+}
+
+// In CADintegr2 order, then the creation and destruction steps. Operations not built yet have
+// no row; they join at their places.
 const std::vector<Row>& rows() {
+  using I = Integration;
   static const std::vector<Row> table{
-      // 1 SetAttribute, 2 GetAttribute, 3 DeleteAttribute, 4 GetReferences
-      bind<&Integration::CADintegr2_GetFileName>("GetFileName", 5, 9),
-      bind<&Integration::CADintegr2_SetFileName>("SetFileName", 6, 19),
-      bind<&Integration::CADintegr2_GetReadOnly>("GetReadOnly", 7, 11),
-      bind<&Integration::CADintegr2_SetReadOnly>("SetReadOnly", 8, 20),
-      // 9 Open, 10 Save, 11 SaveAs, 12 Close, 13 SavePlotFile
-      bind<&Integration::CADintegr2_SaveImage>("SaveImage", 14, 16),
-      // 15 AssemblyComponent
-      bind<&Integration::CADintegr2_GetErrorMessage>("GetErrorMessage", 16, 7),
-      bind<&Integration::CADintegr2_GetCurrentID>("GetCurrentID", 17, 6),
-      bind<&Integration::CADintegr2_GetErrorNumber>("GetErrorNumber", 18, 8),
-      bind<&Integration::CADintegr2_Backup>("Backup", 19, 1),
-      bind<&Integration::CADintegr2_CloseWindow>("CloseWindow", 20, 3),
-      // 21 GetGeneric
-      bind<&Integration::CADintegr2_Execute>("Execute", 22, 22),
-      bind<&Integration::CADintegr2_GetFileExtension>("GetFileExtension", 23, 26),
-      // 24 GetValue, 25 SetValue
-      bind<&Integration::CADintegr2_IsFileLoaded>("IsFileLoaded", 26, 25),
-      // 27 Replace
-      bind<&Integration::Class_Initialize>("Class_Initialize", 0, 0x15),
-      bind<&Integration::Class_Terminate>("Class_Terminate", 0, 0x1C),
+      bind<Op::GetFileName, &I::CADintegr2_GetFileName>(),
+      bind<Op::SetFileName, &I::CADintegr2_SetFileName>(),
+      bind<Op::GetReadOnly, &I::CADintegr2_GetReadOnly>(),
+      bind<Op::SetReadOnly, &I::CADintegr2_SetReadOnly>(),
+      bind<Op::SaveImage, &I::CADintegr2_SaveImage>(),
+      bind<Op::GetErrorMessage, &I::CADintegr2_GetErrorMessage>(),
+      bind<Op::GetCurrentID, &I::CADintegr2_GetCurrentID>(),
+      bind<Op::GetErrorNumber, &I::CADintegr2_GetErrorNumber>(),
+      bind<Op::Backup, &I::CADintegr2_Backup>(),
+      bind<Op::CloseWindow, &I::CADintegr2_CloseWindow>(),
+      bind<Op::Execute, &I::CADintegr2_Execute>(),
+      bind<Op::GetFileExtension, &I::CADintegr2_GetFileExtension>(),
+      bind<Op::IsFileLoaded, &I::CADintegr2_IsFileLoaded>(),
+      bindLifecycle<&I::Class_Initialize>("Class_Initialize", kClassInitializeDispId),
+      bindLifecycle<&I::Class_Terminate>("Class_Terminate", kClassTerminateDispId),
   };
   return table;
 }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-bool isOperation(const Member& m) { return m.interfaceDispId != 0; }
-
 // "GetFileName" or "CADintegr2_GetFileName" for an operation; the plain name for the others.
 bool nameMatches(const Member& m, std::string_view name) {
-  if (equalsIgnoringCase(m.name, name)) return true;
+  if (equalsIgnoringAsciiCase(m.name, name)) return true;
   constexpr std::string_view prefix = "CADintegr2_";
-  return isOperation(m) && name.size() > prefix.size() &&
-         equalsIgnoringCase(name.substr(0, prefix.size()), prefix) &&
-         equalsIgnoringCase(name.substr(prefix.size()), m.name);
+  return m.op && name.size() > prefix.size() &&
+         equalsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix) &&
+         equalsIgnoringAsciiCase(name.substr(prefix.size()), m.name);
 }
 
 const Row* rowOf(const Member& member) {
@@ -196,6 +192,13 @@ const Member* findMember(std::string_view name) {
   return nullptr;
 }
 
+const Member* findMember(Op op) {
+  for (const Member& m : members()) {
+    if (m.op == op) return &m;
+  }
+  return nullptr;
+}
+
 const Member* findMemberByDispId(int32_t dispId) {
   if (dispId == 0) return nullptr;
   for (const Member& m : members()) {
@@ -207,11 +210,11 @@ const Member* findMemberByDispId(int32_t dispId) {
 Variant invoke(Integration& object, const Member& member, const std::vector<Variant>& args) {
   const Row* row = rowOf(member);
   if (!row) {
-    throw DispatchError(DispatchError::Kind::UnknownMember,
+    throw DispatchError(DispatchError::Kind::UnknownMember, err::NotSupported,
                         "unknown member " + std::string(member.name));
   }
   if (args.size() != row->member.params.size()) {
-    throw DispatchError(DispatchError::Kind::WrongArgumentCount,
+    throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount,
                         std::string(member.name) + " takes " +
                             std::to_string(row->member.params.size()) + " argument(s), " +
                             std::to_string(args.size()) + " given");

@@ -10,7 +10,7 @@
 namespace marlowick {
 
 std::string Integration::CADintegr2_GetFileName(const std::string& objid) {
-  return runOperation<std::string>("GetFileName", [&](std::string& result, OperationCall& call) {
+  return runOperation<std::string, Op::GetFileName>([&](std::string& result, OperationCall& call) {
     result = MSProjGetFileName(objid);
     call.failed();
   });
@@ -18,7 +18,7 @@ std::string Integration::CADintegr2_GetFileName(const std::string& objid) {
 
 // "ROOT" while the application runs, whether or not a document is open.
 std::string Integration::CADintegr2_GetCurrentID() {
-  return runOperation<std::string>("GetCurrentID", [](std::string& result, OperationCall& call) {
+  return runOperation<std::string, Op::GetCurrentID>([](std::string& result, OperationCall& call) {
     result = MSProjGetCurrentID();
     call.failed();
   });
@@ -28,31 +28,31 @@ std::string Integration::CADintegr2_GetCurrentID() {
 // value makes it normal, though the trace line writes every non-zero flag as True. A miss changes
 // nothing; the lookup's own failure is not logged again; a failing attribute change is an error
 // of the operation.
-void Integration::CADintegr2_SetReadOnly(const std::string& fileName, int16_t flag) {
-  runOperation("SetReadOnly", [&](OperationCall&) {
+void Integration::CADintegr2_SetReadOnly(const std::string& fileName, VbBool flag) {
+  runOperation<Op::SetReadOnly>([&](OperationCall&) {
     Ref<Project> doc = MSProjGetDocumentFromId(fileName);
     if (doc.isNothing()) return;
-    Trace(TraceInfo, std::string("ReadOnly = ") + (flag != 0 ? "True" : "False") +
+    Trace(TraceInfo, std::string("ReadOnly = ") + (flag.isNonZero() ? "True" : "False") +
                          " For file: " + doc->FullFileName());
     createFileSystemObject()->SetAttributes(doc->FullFileName(),
-                                            flag == -1 ? fsReadOnly : fsNormal);
+                                            flag.isTrue() ? fsReadOnly : fsNormal);
   });
 }
 
 // No file changes its name.
 void Integration::CADintegr2_SetFileName(const std::string&, const std::string&) {
-  runOperation("SetFileName", [](OperationCall&) {});
+  runOperation<Op::SetFileName>([](OperationCall&) {});
 }
 
 // False: the file's attributes are not consulted.
 bool Integration::CADintegr2_GetReadOnly(const std::string&) {
-  return runOperation<bool>("GetReadOnly", [](bool&, OperationCall&) {});
+  return runOperation<bool, Op::GetReadOnly>([](bool&, OperationCall&) {});
 }
 
 // Attaches and writes no file.
 void Integration::CADintegr2_SaveImage(const std::string&, const std::string&, int32_t, int32_t,
                                        int32_t) {
-  runOperation("SaveImage", [](OperationCall&) {});
+  runOperation<Op::SaveImage>([](OperationCall&) {});
 }
 
 // No frame: no trace lines, the error state is left as it was. The host's file-loaded question

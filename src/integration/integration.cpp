@@ -33,17 +33,52 @@ void lifecycleErrorPath(const char* label) {
   detail::runErrorPath(failure, label);
 }
 
+// StopTracer in an error path: a failing trace object leaves as TracerFailure, like every other
+// trace failure there.
+void stopTracerInErrorPath() {
+  try {
+    StopTracer();
+  } catch (...) {
+    throw TracerFailure(detail::currentFailure());
+  }
+}
+
+// Integration objects alive on this thread.
+thread_local int tLiveObjects = 0;
+
+// The references the thread holds for its objects; plain values (the error state, field ids)
+// stay, since they hold nothing.
+void releaseThreadReferences() {
+  gTaskDict.reset();
+  gResDict.reset();
+  gMSProjGlobal = nullptr;
+  gMSProjApp = nullptr;
+  gFileSystem.reset();
+  gTracer.reset();
+}
+
 }  // namespace
 
-Integration::Integration() { Class_Initialize(); }
+Integration::Integration() {
+  ++tLiveObjects;
+  try {
+    Class_Initialize();
+  } catch (...) {
+    // The destructor does not run for an object whose construction failed.
+    if (--tLiveObjects == 0) releaseThreadReferences();
+    throw;
+  }
+}
 
 Integration::~Integration() {
-  if (released_) return;
-  try {
-    Class_Terminate();
-  } catch (...) {
-    // A destructor cannot report; the host's release has no failure to give.
+  if (!released_) {
+    try {
+      Class_Terminate();
+    } catch (...) {
+      // A destructor cannot report; the host's release has no failure to give.
+    }
   }
+  if (--tLiveObjects == 0) releaseThreadReferences();
 }
 
 void Integration::release() {
@@ -69,7 +104,8 @@ void Integration::Class_Initialize() {
   }
 }
 
-// Never closes the application or its documents.
+// Never closes the application or its documents. Only a trace-object failure in the error path
+// leaves, as TracerFailure.
 void Integration::Class_Terminate() {
   try {
     Trace(TraceIn, kTerminateLabel);
@@ -81,7 +117,7 @@ void Integration::Class_Terminate() {
     throw;
   } catch (...) {
     lifecycleErrorPath(kTerminateLabel);
-    StopTracer();
+    stopTracerInErrorPath();
   }
 }
 

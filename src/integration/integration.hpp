@@ -8,13 +8,19 @@
 // a failure of the trace object inside an error path, which leaves as TracerFailure
 // (diagnostics/routine.hpp); the CLI and the COM server turn it into a failed call.
 //
-// Value conventions: a Boolean parameter is the host's 16-bit value (True = -1, False = 0), kept
-// as int16_t so that flags tested for "exactly True" see what the host sent; Boolean results are
-// bool. Enumerations of the host library are int32_t.
+// Value conventions: a Boolean parameter is the host's 16-bit value (VbBool), kept as sent so
+// that flags tested for "exactly True" see what the host sent; Boolean results are bool.
+// Enumerations of the host library are int32_t.
+//
+// The per-thread references (the application, the file system object, the global object, the
+// lookup dictionaries, the trace object) are released when the last Integration object of the
+// thread is destroyed: under COM the thread has left its apartment by the time thread-local
+// storage goes away.
 #include <cstdint>
 #include <string>
 
 #include "common/variant.hpp"
+#include "common/vb_bool.hpp"
 
 namespace marlowick {
 
@@ -46,7 +52,7 @@ class Integration {
   std::string CADintegr2_GetFileName(const std::string& objid);
   void CADintegr2_SetFileName(const std::string& objid, const std::string& name);
   bool CADintegr2_GetReadOnly(const std::string& objid);
-  void CADintegr2_SetReadOnly(const std::string& fileName, int16_t flag);
+  void CADintegr2_SetReadOnly(const std::string& fileName, VbBool flag);
   std::string CADintegr2_GetCurrentID();
   bool CADintegr2_IsFileLoaded(const std::string& fileName);
   std::string CADintegr2_GetFileExtension(const std::string& objid);

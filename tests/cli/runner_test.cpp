@@ -101,7 +101,9 @@ TEST_F(RunnerTest, AnArgumentThatTheParameterTypeDoesNotTakeFailsTheCall) {
   std::vector<json> lines = run(R"([["SaveImage", "ROOT", "plan.png", "wide", 640, 480]])", kWorld);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["failed"]["number"], 13);
-  EXPECT_NE(lines[0]["failed"]["message"].get<std::string>().find("argument 3"), std::string::npos);
+  EXPECT_EQ(lines[0]["failed"]["message"], "Type mismatch");
+  EXPECT_EQ(lines[0]["failed"]["argument"], 3);
+  EXPECT_NE(lines[0]["failed"]["detail"].get<std::string>().find("SaveImage"), std::string::npos);
 }
 
 TEST_F(RunnerTest, AReleaseThatFailsAtTheEndIsReported) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/collection.hpp"
 #include "common/dictionary.hpp"
 #include "common/error_number.hpp"
@@ -85,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ArrayBoundsTest,
 TEST(ArrayBounds, EmptyArrayHasUboundBelowLbound) {
   EXPECT_EQ((Array{0, {}}).ubound(), -1);
   EXPECT_EQ((Array{1, {Variant(1), Variant(2)}}).ubound(), 2);
+  const Array lowest{std::numeric_limits<int32_t>::min(), {}};
+  EXPECT_EQ(lowest.ubound(), int64_t{std::numeric_limits<int32_t>::min()} - 1);
+  EXPECT_THROW(lowest.at(std::numeric_limits<int32_t>::min()), AutomationError);
 }
 
 TEST(Collection, ReadsFromOneInAppendOrderAndRaises9Outside) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "common/convert.hpp"
 #include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/recording_tracer.hpp"
@@ -184,6 +185,39 @@ TEST_F(RoutineTest, RoutineWithExitWritesTheExitLabelOfTheResultOnBothPaths) {
   EXPECT_EQ(lookUp(true), "T12");
   EXPECT_EQ(log().texts("WriteOut"),
             (std::vector<std::string>{"MSProjGetTaskRef = T12", "MSProjGetTaskRef = T12"}));
+}
+
+// An exit line composed from the result may fail (a value with no text, such as Nothing): the
+// frame still returns the result, logs the failure once and writes the plain label as its exit.
+TEST_F(RoutineTest, AnExitLineThatCannotBeComposedStillClosesTheFrame) {
+  for (bool bodyFails : {false, true}) {
+    SCOPED_TRACE(bodyFails ? "the body failed too" : "only the exit line failed");
+    log().clear();
+    Variant result;
+    EXPECT_NO_THROW(result = routineWithExit(
+                        "MSProjGetProperty", Variant::nothing(),
+                        [bodyFails](Variant&) {
+                          if (bodyFails) throw AutomationError(424);
+                        },
+                        [](const Variant& v) { return "MSProjGetProperty: " + CStr(v); }));
+    EXPECT_TRUE(result.isNothing());
+    EXPECT_NE(gErrNumber, 0);
+    EXPECT_EQ(log().texts("WriteError").size(), 2u);
+    EXPECT_EQ(log().texts("WriteOut"), std::vector<std::string>{"MSProjGetProperty"});
+  }
+}
+
+TEST(TextOf, IsTheTextOfAValueAndEmptyForValuesWithoutOne) {
+  const struct {
+    Variant value;
+    std::string text;
+  } cases[] = {
+      {Variant("Budget"), "Budget"},    {Variant(int32_t{12}), "12"},
+      {Variant(true), "True"},          {Variant(2.5), "2.5"},
+      {Variant(), ""},                  {Variant::nothing(), ""},
+      {Variant(Array{0, {Variant(1)}}), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(textOf(c.value), c.text) << typeName(c.value);
 }
 
 TEST_F(RoutineTest, IgnoringErrorsLeavesTheFailurePendingForALaterCapture) {

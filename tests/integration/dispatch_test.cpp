@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "integration/integration_fixture.hpp"
 
 namespace marlowick {
@@ -80,20 +82,27 @@ TEST_F(DispatchTest, ResultsKeepTheirTypes) {
   EXPECT_TRUE(call("CloseWindow").isEmpty());
 }
 
-// A call that cannot be made never reaches the operation: the error state stays as it was.
+// A call that cannot be made never reaches the operation: the error state stays as it was. Its
+// number is that of the coercion (13, or 6 for a value out of range, NaN included), never the
+// number of whatever the conversion met on the way (91 for Nothing).
 TEST_F(DispatchTest, ArgumentsThatCannotBeCoercedFailTheCall) {
+  using K = DispatchError::Kind;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     const char* op;
     std::vector<Variant> args;
-    DispatchError::Kind kind;
+    K kind;
+    int32_t number;
+    int32_t argument;
   } cases[] = {
-      {"GetFileName", {}, DispatchError::Kind::WrongArgumentCount},
-      {"GetErrorNumber", {1}, DispatchError::Kind::WrongArgumentCount},
-      {"SaveImage", {"ROOT", "f", 0, "wide", 1}, DispatchError::Kind::TypeMismatch},
-      {"SaveImage", {"ROOT", "f", 0, 3.0e10, 1}, DispatchError::Kind::TypeMismatch},
-      {"SetReadOnly", {"ROOT", 40000}, DispatchError::Kind::TypeMismatch},
-      {"SetReadOnly", {"ROOT", "maybe"}, DispatchError::Kind::TypeMismatch},
-      {"GetFileName", {Variant::nothing()}, DispatchError::Kind::TypeMismatch},
+      {"GetFileName", {}, K::WrongArgumentCount, err::WrongArgumentCount, 0},
+      {"GetErrorNumber", {1}, K::WrongArgumentCount, err::WrongArgumentCount, 0},
+      {"SaveImage", {"ROOT", "f", 0, "wide", 1}, K::BadArgument, err::TypeMismatch, 4},
+      {"SaveImage", {"ROOT", "f", 0, 3.0e10, 1}, K::BadArgument, err::Overflow, 4},
+      {"SaveImage", {"ROOT", "f", 0, 1, nan}, K::BadArgument, err::Overflow, 5},
+      {"SetReadOnly", {"ROOT", 40000}, K::BadArgument, err::Overflow, 2},
+      {"SetReadOnly", {"ROOT", "maybe"}, K::BadArgument, err::TypeMismatch, 2},
+      {"GetFileName", {Variant::nothing()}, K::BadArgument, err::TypeMismatch, 1},
   };
   freshObject();
   object().CADintegr2_GetCurrentID();  // no application: 429
@@ -105,10 +114,46 @@ TEST_F(DispatchTest, ArgumentsThatCannotBeCoercedFailTheCall) {
       ADD_FAILURE() << "DispatchError expected";
     } catch (const DispatchError& e) {
       EXPECT_EQ(e.kind(), c.kind);
+      EXPECT_EQ(e.number(), c.number);
+      EXPECT_EQ(e.argument(), c.argument);
     }
   }
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(gErrNumber, err::CannotCreateObject);
+}
+
+// The body bound to a member runs the frame of that member's own row: its entry line is the
+// member's label, and an operation without a frame writes nothing.
+TEST_F(DispatchTest, EveryMemberRunsTheFrameOfItsOwnRow) {
+  useWorld(world({project("M", "/data/M.mpp")}));
+  for (const Member& m : members()) {
+    if (!m.op) continue;
+    SCOPED_TRACE(m.name);
+    std::vector<Variant> args;
+    for (ParamType p : m.params) {
+      args.push_back(p == ParamType::String ? Variant("ROOT") : Variant(int32_t{0}));
+    }
+    freshObject();
+    call(std::string(m.name), args);
+    const OperationInfo& info = operationInfo(*m.op);
+    if (!info.frame) {
+      EXPECT_TRUE(lines().empty());
+      continue;
+    }
+    ASSERT_FALSE(lines().empty());
+    EXPECT_EQ(lines().front(), "WriteIn\t" + info.label());
+    EXPECT_EQ(lines().back(), "WriteOut\t" + info.label());
+  }
+}
+
+TEST(OperationTable, NamesEveryOperationOnceInInterfaceOrder) {
+  EXPECT_EQ(operations().size(), 27u);
+  EXPECT_EQ(operationInfo(Op::Replace).name, "Replace");
+  EXPECT_EQ(operationInfo(Op::Replace).defaultDispId, 0x6003001B);
+  EXPECT_EQ(findOperation("getvalue"), Op::GetValue);
+  EXPECT_EQ(findOperation("NoSuchOperation"), std::nullopt);
+  EXPECT_FALSE(operationInfo(Op::IsFileLoaded).frame);
+  EXPECT_FALSE(operationInfo(Op::GetErrorNumber).frame->clearsError);
 }
 
 TEST_F(DispatchTest, NumbersAndTextsAreCoercedLikeTheAutomationRuntime) {

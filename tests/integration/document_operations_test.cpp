@@ -67,14 +67,14 @@ TEST_F(DocumentOperationsTest, SetReadOnlyReplacesTheAttributeSet) {
 
 TEST_F(DocumentOperationsTest, SetReadOnlyFindsSubprojectsAndIgnoresMisses) {
   openPlan("plan.mpp");
-  object().CADintegr2_SetReadOnly("NOSUCHDOC", -1);
+  object().CADintegr2_SetReadOnly("NOSUCHDOC", VbTrue);
   EXPECT_EQ(errorNumber(), 0);
   EXPECT_TRUE(readOnlyLines().empty());
   EXPECT_EQ(perms((dir() / "plan.mpp").string()), kWritable);
 
   // The subproject's file does not exist: the change fails after the trace line.
   log().clear();
-  object().CADintegr2_SetReadOnly("sub", -1);
+  object().CADintegr2_SetReadOnly("sub", VbTrue);
   EXPECT_EQ(readOnlyLines(), Lines{"ReadOnly = True For file: /data/Sub.mpp"});
   EXPECT_EQ(texts("WriteError").size(), 2u);  // logged once, by the operation
   EXPECT_EQ(errorNumber(), err::FileNotFound);
@@ -83,7 +83,7 @@ TEST_F(DocumentOperationsTest, SetReadOnlyFindsSubprojectsAndIgnoresMisses) {
 TEST_F(DocumentOperationsTest, SetReadOnlyWithNoProjectOpenKeepsTheLookupError) {
   useWorld(world({}));
   freshObject();
-  object().CADintegr2_SetReadOnly("ROOT", -1);
+  object().CADintegr2_SetReadOnly("ROOT", VbTrue);
   // MSProjGetActiveDocument and MSProjGetDocumentFromId logged; the operation did not again.
   EXPECT_EQ(texts("WriteError").size(), 4u);
   EXPECT_EQ(errorNumber(), err::ObjectNotSet);

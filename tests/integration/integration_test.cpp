@@ -184,6 +184,43 @@ TEST_F(IntegrationFrameTest, TraceObjectFailures) {
   log().clearFailures();
 }
 
+// Destruction whose entry line fails takes the error path, which ends by stopping the tracer:
+// when that fails too, what leaves release() is a TracerFailure, never the plain error.
+TEST_F(IntegrationFrameTest, ReleaseLetsOnlyATraceFailureOut) {
+  freshObject();
+  log().failCall("WriteIn", 1, 5, "Invalid procedure call or argument");
+  log().failCall("StopTrace", 1, 1234, "tracer busy");
+  try {
+    object().release();
+    ADD_FAILURE() << "TracerFailure expected";
+  } catch (const TracerFailure& failure) {
+    EXPECT_EQ(failure.error().number(), 1234);
+  } catch (...) {
+    ADD_FAILURE() << "only a TracerFailure may leave";
+  }
+  log().clearFailures();
+}
+
+// The references the thread holds go when its last object goes, not at thread exit.
+TEST_F(IntegrationFrameTest, TheLastObjectOfTheThreadReleasesTheThreadsReferences) {
+  useWorld(world({project("M", "/data/M.mpp")}));
+  auto first = std::make_unique<Integration>();
+  auto second = std::make_unique<Integration>();
+  second->CADintegr2_GetCurrentID();
+  gTaskDict = std::make_shared<Dictionary>();
+  gResDict = std::make_shared<Dictionary>();
+  gMSProjGlobal = world_->createGlobal();
+  first.reset();  // Class_Terminate drops the application for all, nothing else
+  EXPECT_TRUE(gMSProjApp.isNothing());
+  EXPECT_TRUE(gTaskDict && gResDict && !gMSProjGlobal.isNothing());
+  second.reset();
+  EXPECT_FALSE(gTaskDict);
+  EXPECT_FALSE(gResDict);
+  EXPECT_TRUE(gMSProjGlobal.isNothing());
+  EXPECT_FALSE(gTracer);
+  EXPECT_FALSE(gFileSystem);
+}
+
 TEST_F(IntegrationFrameTest, FailedTracerCreationIsRecordedAndCreationSucceeds) {
   setTracerFactory(
       []() -> std::shared_ptr<HostTracer> { throw AutomationError(err::CannotCreateObject); });

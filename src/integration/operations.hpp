@@ -1,0 +1,152 @@
+#pragma once
+// The one table of the host operations. Each operation is named once, here: its CADintegr2 name,
+// its dispatch id on CADintegr2 (the enumerator's value) and on _Integration, and its call frame
+// (timing label, whether it attaches, whether it clears the error state, its initial result).
+// The bodies (runOperation), the dispatch rows (dispatch.cpp) and the documentation refer to an
+// operation by its Op key, so a misspelt operation does not build.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace marlowick {
+
+// In CADintegr2 order; the value is the CADintegr2 dispatch id.
+enum class Op : int32_t {
+  SetAttribute = 1,
+  GetAttribute,
+  DeleteAttribute,
+  GetReferences,
+  GetFileName,
+  SetFileName,
+  GetReadOnly,
+  SetReadOnly,
+  Open,
+  Save,
+  SaveAs,
+  Close,
+  SavePlotFile,
+  SaveImage,
+  AssemblyComponent,
+  GetErrorMessage,
+  GetCurrentID,
+  GetErrorNumber,
+  Backup,
+  CloseWindow,
+  GetGeneric,
+  Execute,
+  GetFileExtension,
+  GetValue,
+  SetValue,
+  IsFileLoaded,
+  Replace,
+};
+
+inline constexpr size_t kOperationCount = 27;
+
+// What the result variable holds before the body runs.
+enum class InitialResult {
+  None,               // the operation has no result
+  EmptyString,        // ""
+  False,              // False
+  Nothing,            // a variant holding no object
+  Empty,              // an Empty variant
+  StoredNumber,       // gErrNumber
+  StoredDescription,  // gErrDescription
+};
+
+// The call frame of an operation. Whether a body tests HasError after a routine is the body's
+// own business (OperationCall::failed), not the frame's.
+struct OperationFrame {
+  std::string_view timing;  // BeginTiming/EndTiming label; empty for none
+  bool attaches;            // MSProjConnect before the body
+  bool clearsError;         // ClearError at entry (not for the two that read the error state)
+  InitialResult initial;
+};
+
+struct OperationInfo {
+  Op op;
+  std::string_view name;  // "GetFileName"
+  int32_t defaultDispId;  // on _Integration
+  // Execute, IsFileLoaded and GetFileExtension run no frame at all: no trace, no error state.
+  std::optional<OperationFrame> frame;
+
+  constexpr int32_t interfaceDispId() const { return static_cast<int32_t>(op); }
+  // "Integration.CADintegr2_" + name: the label of the trace lines and the member's name on
+  // _Integration without "Integration.".
+  std::string label() const;
+};
+
+// _Integration numbers its members from here in its own order (alphabetical by groups).
+inline constexpr int32_t kDefaultDispBase = 0x60030000;
+inline constexpr int32_t kClassInitializeDispId = kDefaultDispBase + 0x15;
+inline constexpr int32_t kClassTerminateDispId = kDefaultDispBase + 0x1C;
+
+namespace detail {
+using enum InitialResult;
+constexpr int32_t d(int32_t position) { return kDefaultDispBase + position; }
+constexpr OperationFrame framed(std::string_view timing, bool attaches, InitialResult initial) {
+  return OperationFrame{timing, attaches, true, initial};
+}
+
+inline constexpr std::array<OperationInfo, kOperationCount> kOperations{{
+    {Op::SetAttribute, "SetAttribute", d(18), framed("Set Attribute", true, None)},
+    {Op::GetAttribute, "GetAttribute", d(5), framed("Get Attribute", true, EmptyString)},
+    {Op::DeleteAttribute, "DeleteAttribute", d(4), framed("Delete Attribute", true, None)},
+    {Op::GetReferences, "GetReferences", d(12), framed("GetReferences", true, Nothing)},
+    {Op::GetFileName, "GetFileName", d(9), framed("GetFileName", true, EmptyString)},
+    {Op::SetFileName, "SetFileName", d(19), framed("", false, None)},
+    {Op::GetReadOnly, "GetReadOnly", d(11), framed("", false, False)},
+    {Op::SetReadOnly, "SetReadOnly", d(20), framed("SetReadOnly", true, None)},
+    {Op::Open, "Open", d(13), framed("Open", true, None)},
+    {Op::Save, "Save", d(14), framed("Save", true, None)},
+    {Op::SaveAs, "SaveAs", d(15), framed("SaveAs", true, None)},
+    {Op::Close, "Close", d(2), framed("Close", true, None)},
+    {Op::SavePlotFile, "SavePlotFile", d(17), framed("Save PlotFile", true, None)},
+    {Op::SaveImage, "SaveImage", d(16), framed("Save Image", true, None)},
+    {Op::AssemblyComponent, "AssemblyComponent", d(0), framed("AssemblyComponent", true, None)},
+    {Op::GetErrorMessage, "GetErrorMessage", d(7), OperationFrame{"", false, false, StoredDescription}},
+    {Op::GetCurrentID, "GetCurrentID", d(6), framed("Get Current ID", true, EmptyString)},
+    {Op::GetErrorNumber, "GetErrorNumber", d(8), OperationFrame{"", false, false, StoredNumber}},
+    {Op::Backup, "Backup", d(1), framed("", false, None)},
+    {Op::CloseWindow, "CloseWindow", d(3), framed("", false, None)},
+    {Op::GetGeneric, "GetGeneric", d(10), framed("GetGeneric", true, EmptyString)},
+    {Op::Execute, "Execute", d(22), std::nullopt},
+    {Op::GetFileExtension, "GetFileExtension", d(26), std::nullopt},
+    {Op::GetValue, "GetValue", d(23), framed("", true, Empty)},
+    {Op::SetValue, "SetValue", d(24), framed("", true, None)},
+    {Op::IsFileLoaded, "IsFileLoaded", d(25), std::nullopt},
+    {Op::Replace, "Replace", d(27), framed("", false, None)},
+}};
+
+// Row i is the operation with dispatch id i + 1, and the _Integration ids are distinct.
+constexpr bool tableIsInOrder() {
+  for (size_t i = 0; i < kOperations.size(); ++i) {
+    if (kOperations[i].interfaceDispId() != static_cast<int32_t>(i + 1)) return false;
+    for (size_t j = 0; j < i; ++j) {
+      if (kOperations[j].defaultDispId == kOperations[i].defaultDispId) return false;
+      if (kOperations[j].name == kOperations[i].name) return false;
+    }
+    if (kOperations[i].defaultDispId == kClassInitializeDispId ||
+        kOperations[i].defaultDispId == kClassTerminateDispId) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(tableIsInOrder());
+}  // namespace detail
+
+constexpr const OperationInfo& operationInfo(Op op) {
+  return detail::kOperations[static_cast<size_t>(op) - 1];
+}
+inline constexpr const std::array<OperationInfo, kOperationCount>& operations() {
+  return detail::kOperations;
+}
+
+// The operation of a CADintegr2 name, compared without regard to letter case; none when unknown.
+std::optional<Op> findOperation(std::string_view name);
+
+}  // namespace marlowick
