@@ -17,7 +17,8 @@
 
 namespace marlowick {
 
-// A failure of the error path; frames let it through, the host boundary turns it into a failed call.
+// A failure of the error path; frames let it through, the host boundary turns it into a failed
+// call.
 class TracerFailure {
  public:
   explicit TracerFailure(AutomationError error) : error_(std::move(error)) {}
@@ -80,9 +81,8 @@ R routineWithExit(const std::string& label, R result, Body&& body, ExitLabel&& e
     throw;
   } catch (...) {
     AutomationError failure = detail::currentFailure();
-    detail::runErrorPath(failure, exitFailed ? label
-                                             : detail::exitLineOr(label, exitLabel,
-                                                                  std::as_const(result)));
+    detail::runErrorPath(
+        failure, exitFailed ? label : detail::exitLineOr(label, exitLabel, std::as_const(result)));
   }
   return result;
 }

@@ -42,9 +42,10 @@ int32_t initialNumber(InitialResult kind) { return kind == StoredNumber ? gErrNu
 
 bool enterOperation(OperationCall& call) {
   const OperationFrame& frame = call.frame();
+  const std::string_view timing = call.operation().timing();
   Trace(TraceIn, call.operation().label());
   if (frame.clearsError) ClearError();
-  if (!frame.timing.empty()) BeginTiming(std::string(frame.timing));
+  if (!timing.empty()) BeginTiming(std::string(timing));
   if (!frame.attaches) return true;
   MSProjConnect();
   if (!HasError()) return true;
@@ -53,8 +54,8 @@ bool enterOperation(OperationCall& call) {
 }
 
 void leaveOperation(OperationCall& call) {
-  const OperationFrame& frame = call.frame();
-  if (!frame.timing.empty()) EndTiming(std::string(frame.timing));
+  const std::string_view timing = call.operation().timing();
+  if (!timing.empty()) EndTiming(std::string(timing));
   Trace(TraceOut, call.exitLabel());
   clearPendingError();
 }
@@ -68,11 +69,11 @@ void operationErrorPath(OperationCall& call) {
   } catch (...) {
     failure = currentFailure();
   }
-  const OperationFrame& frame = call.frame();
+  const std::string_view timing = call.operation().timing();
   try {
     setPendingError(failure);
     LogError();
-    if (!frame.timing.empty()) EndTiming(std::string(frame.timing));
+    if (!timing.empty()) EndTiming(std::string(timing));
     Trace(TraceOut, call.exitLabel());
     clearPendingError();
   } catch (...) {

@@ -123,9 +123,9 @@ template <Op op, auto Method>
 Row bind() {
   using B = Bound<Method>;
   const OperationInfo& info = operationInfo(op);
-  return Row{Member{info.name, op, info.interfaceDispId(), info.defaultDispId, B::params(),
-                    B::hasResult},
-             &B::call};
+  return Row{
+      Member{info.name, op, info.interfaceDispId(), info.defaultDispId, B::params(), B::hasResult},
+      &B::call};
 }
 
 template <auto Method>

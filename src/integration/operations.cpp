@@ -4,9 +4,7 @@
 
 namespace marlowick {
 
-std::string OperationInfo::label() const {
-  return "Integration.CADintegr2_" + std::string(name);
-}
+std::string OperationInfo::label() const { return "Integration.CADintegr2_" + std::string(name); }
 
 std::optional<Op> findOperation(std::string_view name) {
   for (const OperationInfo& info : operations()) {

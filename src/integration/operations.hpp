@@ -60,9 +60,11 @@ enum class InitialResult {
 // The call frame of an operation. Whether a body tests HasError after a routine is the body's
 // own business (OperationCall::failed), not the frame's.
 struct OperationFrame {
-  std::string_view timing;  // BeginTiming/EndTiming label; empty for none
-  bool attaches;            // MSProjConnect before the body
-  bool clearsError;         // ClearError at entry (not for the two that read the error state)
+  // The BeginTiming/EndTiming label: none, the operation's name, or a label of its own.
+  enum class Timing { None, Name, Label } timingKind;
+  std::string_view timingLabel;  // for Timing::Label
+  bool attaches;                 // MSProjConnect before the body
+  bool clearsError;              // ClearError at entry (not for the two that read the error state)
   InitialResult initial;
 };
 
@@ -74,6 +76,11 @@ struct OperationInfo {
   std::optional<OperationFrame> frame;
 
   constexpr int32_t interfaceDispId() const { return static_cast<int32_t>(op); }
+  // The timing label of a framed operation; empty for none.
+  constexpr std::string_view timing() const {
+    if (!frame || frame->timingKind == OperationFrame::Timing::None) return {};
+    return frame->timingKind == OperationFrame::Timing::Name ? name : frame->timingLabel;
+  }
   // "Integration.CADintegr2_" + name: the label of the trace lines and the member's name on
   // _Integration without "Integration.".
   std::string label() const;
@@ -87,39 +94,50 @@ inline constexpr int32_t kClassTerminateDispId = kDefaultDispBase + 0x1C;
 namespace detail {
 using enum InitialResult;
 constexpr int32_t d(int32_t position) { return kDefaultDispBase + position; }
+using Timing = OperationFrame::Timing;
 constexpr OperationFrame framed(std::string_view timing, bool attaches, InitialResult initial) {
-  return OperationFrame{timing, attaches, true, initial};
+  return OperationFrame{timing.empty() ? Timing::None : Timing::Label, timing, attaches, true,
+                        initial};
+}
+// Timed under the operation's own name.
+constexpr OperationFrame timedByName(bool attaches, InitialResult initial) {
+  return OperationFrame{Timing::Name, {}, attaches, true, initial};
 }
 
+// Each row writes the operation's name once: as its key and, spelt out, as its name.
+#define MARLOWICK_OP(name) Op::name, #name
 inline constexpr std::array<OperationInfo, kOperationCount> kOperations{{
-    {Op::SetAttribute, "SetAttribute", d(18), framed("Set Attribute", true, None)},
-    {Op::GetAttribute, "GetAttribute", d(5), framed("Get Attribute", true, EmptyString)},
-    {Op::DeleteAttribute, "DeleteAttribute", d(4), framed("Delete Attribute", true, None)},
-    {Op::GetReferences, "GetReferences", d(12), framed("GetReferences", true, Nothing)},
-    {Op::GetFileName, "GetFileName", d(9), framed("GetFileName", true, EmptyString)},
-    {Op::SetFileName, "SetFileName", d(19), framed("", false, None)},
-    {Op::GetReadOnly, "GetReadOnly", d(11), framed("", false, False)},
-    {Op::SetReadOnly, "SetReadOnly", d(20), framed("SetReadOnly", true, None)},
-    {Op::Open, "Open", d(13), framed("Open", true, None)},
-    {Op::Save, "Save", d(14), framed("Save", true, None)},
-    {Op::SaveAs, "SaveAs", d(15), framed("SaveAs", true, None)},
-    {Op::Close, "Close", d(2), framed("Close", true, None)},
-    {Op::SavePlotFile, "SavePlotFile", d(17), framed("Save PlotFile", true, None)},
-    {Op::SaveImage, "SaveImage", d(16), framed("Save Image", true, None)},
-    {Op::AssemblyComponent, "AssemblyComponent", d(0), framed("AssemblyComponent", true, None)},
-    {Op::GetErrorMessage, "GetErrorMessage", d(7), OperationFrame{"", false, false, StoredDescription}},
-    {Op::GetCurrentID, "GetCurrentID", d(6), framed("Get Current ID", true, EmptyString)},
-    {Op::GetErrorNumber, "GetErrorNumber", d(8), OperationFrame{"", false, false, StoredNumber}},
-    {Op::Backup, "Backup", d(1), framed("", false, None)},
-    {Op::CloseWindow, "CloseWindow", d(3), framed("", false, None)},
-    {Op::GetGeneric, "GetGeneric", d(10), framed("GetGeneric", true, EmptyString)},
-    {Op::Execute, "Execute", d(22), std::nullopt},
-    {Op::GetFileExtension, "GetFileExtension", d(26), std::nullopt},
-    {Op::GetValue, "GetValue", d(23), framed("", true, Empty)},
-    {Op::SetValue, "SetValue", d(24), framed("", true, None)},
-    {Op::IsFileLoaded, "IsFileLoaded", d(25), std::nullopt},
-    {Op::Replace, "Replace", d(27), framed("", false, None)},
+    {MARLOWICK_OP(SetAttribute), d(18), framed("Set Attribute", true, None)},
+    {MARLOWICK_OP(GetAttribute), d(5), framed("Get Attribute", true, EmptyString)},
+    {MARLOWICK_OP(DeleteAttribute), d(4), framed("Delete Attribute", true, None)},
+    {MARLOWICK_OP(GetReferences), d(12), timedByName(true, Nothing)},
+    {MARLOWICK_OP(GetFileName), d(9), timedByName(true, EmptyString)},
+    {MARLOWICK_OP(SetFileName), d(19), framed("", false, None)},
+    {MARLOWICK_OP(GetReadOnly), d(11), framed("", false, False)},
+    {MARLOWICK_OP(SetReadOnly), d(20), timedByName(true, None)},
+    {MARLOWICK_OP(Open), d(13), timedByName(true, None)},
+    {MARLOWICK_OP(Save), d(14), timedByName(true, None)},
+    {MARLOWICK_OP(SaveAs), d(15), timedByName(true, None)},
+    {MARLOWICK_OP(Close), d(2), timedByName(true, None)},
+    {MARLOWICK_OP(SavePlotFile), d(17), framed("Save PlotFile", true, None)},
+    {MARLOWICK_OP(SaveImage), d(16), framed("Save Image", true, None)},
+    {MARLOWICK_OP(AssemblyComponent), d(0), timedByName(true, None)},
+    {MARLOWICK_OP(GetErrorMessage), d(7),
+     OperationFrame{Timing::None, {}, false, false, StoredDescription}},
+    {MARLOWICK_OP(GetCurrentID), d(6), framed("Get Current ID", true, EmptyString)},
+    {MARLOWICK_OP(GetErrorNumber), d(8),
+     OperationFrame{Timing::None, {}, false, false, StoredNumber}},
+    {MARLOWICK_OP(Backup), d(1), framed("", false, None)},
+    {MARLOWICK_OP(CloseWindow), d(3), framed("", false, None)},
+    {MARLOWICK_OP(GetGeneric), d(10), timedByName(true, EmptyString)},
+    {MARLOWICK_OP(Execute), d(22), std::nullopt},
+    {MARLOWICK_OP(GetFileExtension), d(26), std::nullopt},
+    {MARLOWICK_OP(GetValue), d(23), framed("", true, Empty)},
+    {MARLOWICK_OP(SetValue), d(24), framed("", true, None)},
+    {MARLOWICK_OP(IsFileLoaded), d(25), std::nullopt},
+    {MARLOWICK_OP(Replace), d(27), framed("", false, None)},
 }};
+#undef MARLOWICK_OP
 
 // Row i is the operation with dispatch id i + 1, and the _Integration ids are distinct.
 constexpr bool tableIsInOrder() {

@@ -212,9 +212,12 @@ TEST(TextOf, IsTheTextOfAValueAndEmptyForValuesWithoutOne) {
     Variant value;
     std::string text;
   } cases[] = {
-      {Variant("Budget"), "Budget"},    {Variant(int32_t{12}), "12"},
-      {Variant(true), "True"},          {Variant(2.5), "2.5"},
-      {Variant(), ""},                  {Variant::nothing(), ""},
+      {Variant("Budget"), "Budget"},
+      {Variant(int32_t{12}), "12"},
+      {Variant(true), "True"},
+      {Variant(2.5), "2.5"},
+      {Variant(), ""},
+      {Variant::nothing(), ""},
       {Variant(Array{0, {Variant(1)}}), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(textOf(c.value), c.text) << typeName(c.value);

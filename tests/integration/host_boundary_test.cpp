@@ -30,7 +30,9 @@ TEST(HostBoundary, EveryEndOfACallHasANumberAndTheTextOfThatNumber) {
       {"trace failure", [] { throw TracerFailure(AutomationError(1234, "tracer busy")); },
        Kind::TraceFailure, 1234, "tracer busy", 0},
       {"bad argument",
-       [] { throw DispatchError(DispatchError::Kind::BadArgument, err::TypeMismatch, "x: arg 2", 2); },
+       [] {
+         throw DispatchError(DispatchError::Kind::BadArgument, err::TypeMismatch, "x: arg 2", 2);
+       },
        Kind::BadArgument, err::TypeMismatch, "Type mismatch", 2},
       {"overflowing argument",
        [] { throw DispatchError(DispatchError::Kind::BadArgument, err::Overflow, "x: arg 1", 1); },
@@ -39,7 +41,9 @@ TEST(HostBoundary, EveryEndOfACallHasANumberAndTheTextOfThatNumber) {
        [] { throw DispatchError(DispatchError::Kind::UnknownMember, err::NotSupported, "x"); },
        Kind::UnknownMember, err::NotSupported, "Object doesn't support this property or method", 0},
       {"argument count",
-       [] { throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount, "x"); },
+       [] {
+         throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount, "x");
+       },
        Kind::WrongArgumentCount, err::WrongArgumentCount,
        "Wrong number of arguments or invalid property assignment", 0},
       {"out of memory", [] { throw std::bad_alloc(); }, Kind::OutOfMemory, err::OutOfMemory,
@@ -48,7 +52,8 @@ TEST(HostBoundary, EveryEndOfACallHasANumberAndTheTextOfThatNumber) {
        err::Internal, "Internal error", 0},
       {"anything else", [] { throw std::logic_error("bug"); }, Kind::Internal, err::Internal,
        "Internal error", 0},
-      {"not even an exception", [] { throw 42; }, Kind::Internal, err::Internal, "Internal error", 0},
+      {"not even an exception", [] { throw 42; }, Kind::Internal, err::Internal, "Internal error",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
