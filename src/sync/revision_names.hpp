@@ -1,0 +1,25 @@
+#pragma once
+// Revision names: the lists of rows that have none ("EMPTYREV..." queries), the fills that write
+// the host's names into exactly those rows ("FILL..." commands), and clearing them
+// ("CLEANREVNAMES").
+#include <cstdint>
+#include <string>
+
+#include "common/collection.hpp"
+#include "common/variant.hpp"
+#include "common/vb_bool.hpp"
+#include "msproject/automation.hpp"
+
+namespace marlowick {
+
+Ref<Collection> MSProjGetEmptyRevTaskNames(const std::string& docId, VbBool selectedOnly);
+Ref<Collection> MSProjGetEmptyRevResourceNames(const std::string& docId, VbBool selectedOnly);
+Ref<Collection> MSProjGetEmptyRevExtFileNames(const std::string& docId, VbBool selectedOnly);
+void MSProjSetEmptyRevTask(const std::string& docId, const Variant& values, VbBool selectedOnly);
+void MSProjSetEmptyRevResource(const std::string& docId, const Variant& values,
+                               VbBool selectedOnly);
+void MSProjSetEmptyRevExtFile(const std::string& docId, const Variant& values,
+                              VbBool selectedOnly);
+bool MSProjCleanRevNames(const std::string& docId, int16_t scope);
+
+}  // namespace marlowick
