@@ -30,11 +30,13 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 // Opens an existing file for appending (which neither truncates nor writes it), or creates the
 // file and removes it again: what the run will do to it later, tried without leaving a trace.
+// A device or pipe (/dev/stderr, a FIFO) is left to the run: opening one may wait for a reader.
 void probeWritable(const std::string& path) {
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
   if (fs::is_directory(status)) cannotWrite(path, EISDIR);
   const bool existed = fs::exists(status);
+  if (existed && !fs::is_regular_file(status)) return;
   errno = 0;
   std::FILE* file = std::fopen(path.c_str(), existed ? "ab" : "wbx");
   if (!file) cannotWrite(path, errno ? errno : EACCES);

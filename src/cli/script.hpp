@@ -100,7 +100,8 @@ std::shared_ptr<sim::World> loadWorldFile(const std::filesystem::path& path);
 // The world of no application running.
 std::shared_ptr<sim::World> noApplication();
 
-// The text of a JSON document (FileError when the file cannot be read).
+// The text of a JSON document (FileError when the file cannot be read: "cannot open x.json: No
+// such file or directory", the file and the system's reason).
 std::string readFile(const std::filesystem::path& path);
 
 }  // namespace marlowick::cli
