@@ -94,11 +94,10 @@ Options parseArguments(const std::vector<std::string>& args) {
 
 namespace {
 
-// The run command's text; the whole program's usage is a summary of the commands before it.
-constexpr std::string_view kRunUsage =
-    R"(usage: marlowick run [OPTIONS] SCRIPT
-
-Runs a script of host calls on Integration objects against a simulated Microsoft Project and
+// The run command's usage is its synopsis and this; the whole program's usage puts the synopsis
+// of every command before this.
+constexpr std::string_view kRunText =
+    R"(Runs a script of host calls on Integration objects against a simulated Microsoft Project and
 prints one JSON line per call: its result and the error state after it.
 
 SCRIPT is a JSON file {"application": WORLD, "calls": [[OPERATION, ARGS...], ...]}, or - to read
@@ -110,7 +109,7 @@ options:
   --state FILE     after the last call, write the simulated application's state as a world
   --world FILE     the world to run against (replaces the script's application; with - the only
                    way to give one)
-  -h, --help       show this text
+  -h, --help       show the usage of run
 
 A script is checked as a whole before its first call runs: a bad one runs nothing. With - each
 line is checked when it arrives; a bad line is answered with {"line": N, "rejected": MESSAGE}
@@ -122,6 +121,8 @@ on standard input, or a bad command line.
 See docs/cli.md.
 )";
 
+constexpr std::string_view kRunSynopsis = "usage: marlowick run [OPTIONS] SCRIPT\n\n";
+
 constexpr std::string_view kCommands =
     R"(usage: marlowick run [OPTIONS] SCRIPT   run a script of host calls (marlowick run --help)
        marlowick help                   show this text (also --help, -h)
@@ -132,11 +133,14 @@ constexpr std::string_view kCommands =
 }  // namespace
 
 std::string_view usageText() {
-  static const std::string text = std::string(kCommands) + std::string(kRunUsage);
+  static const std::string text = std::string(kCommands) + std::string(kRunText);
   return text;
 }
 
-std::string_view runUsageText() { return kRunUsage; }
+std::string_view runUsageText() {
+  static const std::string text = std::string(kRunSynopsis) + std::string(kRunText);
+  return text;
+}
 
 std::string_view versionText() { return "marlowick " MARLOWICK_VERSION "\n"; }
 

@@ -90,19 +90,17 @@ JsonFailure locate(std::string_view text, size_t offset, std::string message) {
   return {line, column, std::move(message)};
 }
 
-JsonFailure findFailure(std::string_view text, const json::exception& e) {
-  FailureFinder finder(text.size());
-  json::sax_parse(text, &finder);
-  if (finder.message.empty()) finder.message = parseMessage(e.what());
-  return locate(text, finder.offset, "invalid JSON: " + finder.message);
-}
-
 // The parsed text; a ScriptError "line L, column C: invalid JSON: ..." when it is no JSON.
 json parseJson(std::string_view text) {
   try {
     return json::parse(text);
   } catch (const json::exception& e) {  // a syntax error, or a number beyond any double
-    JsonFailure failure = findFailure(text, e);
+    FailureFinder finder(text.size());
+    json::sax_parse(text, &finder);
+    if (finder.message.empty()) {  // refused for a reason the parser alone does not see
+      throw ScriptError("invalid JSON: " + parseMessage(e.what()));
+    }
+    JsonFailure failure = locate(text, finder.offset, "invalid JSON: " + finder.message);
     throw ScriptError("line " + std::to_string(failure.line) + ", column " +
                           std::to_string(failure.column) + ": " + failure.message,
                       failure.message, failure.column);
@@ -243,8 +241,9 @@ Call parseLine(std::string_view text, CallChecker& checker, int lineNumber) {
     call = parseJson(text);
   } catch (const ScriptError& e) {  // the line alone is line 1 to the parser; its column holds
     const std::string detail = e.detail() + "; " + std::string(kLineHint);
-    throw ScriptError(where + ", column " + std::to_string(e.column().value_or(0)) + ": " + detail,
-                      detail, e.column());
+    const std::string position =
+        e.column() ? where + ", column " + std::to_string(*e.column()) : where;
+    throw ScriptError(position + ": " + detail, detail, e.column());
   }
   if (!call.is_array()) fail(where, shown(call) + " is not a call; " + std::string(kLineHint));
   return checker.check(call, where);

@@ -214,7 +214,8 @@ TEST(Host, HelpAndVersionGoToStandardOutput) {
   }
   EXPECT_EQ(host({}).err, usageText()) << "a first try without a command shows the usage";
   EXPECT_EQ(host({}).code, kExitUsage);
-  EXPECT_NE(usageText().find(runUsageText()), std::string::npos);
+  EXPECT_EQ(runUsageText().rfind("usage: marlowick run [OPTIONS] SCRIPT\n\nRuns a script", 0), 0u);
+  EXPECT_NE(usageText().find("  --state FILE "), std::string::npos) << "the whole usage has run's";
   EXPECT_EQ(std::string(versionText()).rfind("marlowick ", 0), 0u);
 }
 
