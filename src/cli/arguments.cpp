@@ -2,6 +2,12 @@
 
 #include <utility>
 
+#include "cli/suggest.hpp"
+
+#ifndef MARLOWICK_VERSION
+#error "MARLOWICK_VERSION is defined by the build (the project version)"
+#endif
+
 namespace marlowick::cli {
 namespace {
 
@@ -12,17 +18,23 @@ std::optional<std::string> valueOption(const std::vector<std::string>& args, siz
   if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
       arg[name.size()] == '=') {
     std::string value = arg.substr(name.size() + 1);
-    if (value.empty()) throw UsageError(std::string(name) + " needs a file name");
+    if (value.empty()) throw UsageError(std::string(name) + " needs a file name", true);
     return value;
   }
   if (arg != name) return std::nullopt;
-  if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a file name");
+  if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a file name", true);
   return args[++i];
 }
 
 void setOnce(std::optional<std::string>& slot, std::string value, std::string_view name) {
-  if (slot) throw UsageError(std::string(name) + " is given twice");
+  if (slot) throw UsageError(std::string(name) + " is given twice", true);
   slot = std::move(value);
+}
+
+Options only(Options::Command command) {
+  Options options;
+  options.command = command;
+  return options;
 }
 
 Options parseRun(const std::vector<std::string>& args) {
@@ -39,17 +51,27 @@ Options parseRun(const std::vector<std::string>& args) {
       setOnce(options.worldFile, std::move(*v), "--world");
     } else if (arg == "--trace-pretty") {
       options.tracePretty = true;
+    } else if (arg == "--help" || arg == "-h") {
+      return only(Options::Command::RunHelp);
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      throw UsageError("unknown option " + arg);
+      throw UsageError("unknown option " + arg, true);
     } else if (haveScript) {
-      throw UsageError("one script at a time (got " + options.script + " and " + arg + ")");
+      throw UsageError("one script at a time (got " + options.script + " and " + arg + ")", true);
     } else {
       options.script = arg;
       haveScript = true;
     }
   }
-  if (!haveScript) throw UsageError("run needs a script (a file, or - for standard input)");
+  if (!haveScript) throw UsageError("run needs a script (a file, or - for standard input)", true);
   return options;
+}
+
+std::string unknownCommand(const std::string& command) {
+  std::string message = "unknown command " + command;
+  if (auto near = nearestName(command, {"run", "help"})) {
+    message += "; did you mean " + std::string(*near) + "?";
+  }
+  return message;
 }
 
 }  // namespace
@@ -57,16 +79,25 @@ Options parseRun(const std::vector<std::string>& args) {
 Options parseArguments(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("no command given");
   const std::string& command = args[0];
-  if (command == "help" || command == "--help" || command == "-h") return Options{};
+  if (command == "help" || command == "--help" || command == "-h") {
+    if (args.size() == 2 && args[1] == "run") return only(Options::Command::RunHelp);
+    if (args.size() > 1) throw UsageError("help knows only run, not " + args[1]);
+    return only(Options::Command::Help);
+  }
+  if (command == "--version") {
+    if (args.size() > 1) throw UsageError("--version takes no arguments");
+    return only(Options::Command::Version);
+  }
   if (command == "run") return parseRun(args);
-  throw UsageError("unknown command " + command);
+  throw UsageError(unknownCommand(command));
 }
 
-std::string_view usageText() {
-  return R"(usage: marlowick run [OPTIONS] SCRIPT
-       marlowick help
+namespace {
 
-Runs a script of host calls on Integration objects against a simulated Microsoft Project and
+// The run command's usage is its synopsis and this; the whole program's usage puts the synopsis
+// of every command before this.
+constexpr std::string_view kRunText =
+    R"(Runs a script of host calls on Integration objects against a simulated Microsoft Project and
 prints one JSON line per call: its result and the error state after it.
 
 SCRIPT is a JSON file {"application": WORLD, "calls": [[OPERATION, ARGS...], ...]}, or - to read
@@ -78,13 +109,39 @@ options:
   --state FILE     after the last call, write the simulated application's state as a world
   --world FILE     the world to run against (replaces the script's application; with - the only
                    way to give one)
+  -h, --help       show the usage of run
 
-A script is checked as a whole before its first call runs; with - each line when it arrives.
+A script is checked as a whole before its first call runs: a bad one runs nothing. With - each
+line is checked when it arrives; a bad line is answered with {"line": N, "rejected": MESSAGE}
+and the run goes on with the next. The --trace and --state files must be writable before
+anything runs, and neither may be the script itself or the other.
 
-exit codes: 0 the script ran, 1 a file could not be read or written, 2 a bad script, line or
-command line.
+exit codes: 0 the script ran, 1 a file could not be read or written, 2 a bad script, a bad line
+on standard input, or a bad command line.
 See docs/cli.md.
 )";
+
+constexpr std::string_view kRunSynopsis = "usage: marlowick run [OPTIONS] SCRIPT\n\n";
+
+constexpr std::string_view kCommands =
+    R"(usage: marlowick run [OPTIONS] SCRIPT   run a script of host calls (marlowick run --help)
+       marlowick help                   show this text (also --help, -h)
+       marlowick --version              show the version
+
+)";
+
+}  // namespace
+
+std::string_view usageText() {
+  static const std::string text = std::string(kCommands) + std::string(kRunText);
+  return text;
 }
+
+std::string_view runUsageText() {
+  static const std::string text = std::string(kRunSynopsis) + std::string(kRunText);
+  return text;
+}
+
+std::string_view versionText() { return "marlowick " MARLOWICK_VERSION "\n"; }
 
 }  // namespace marlowick::cli

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of the host: `marlowick run [OPTIONS] SCRIPT` and `marlowick help`.
+// The command line of the host: `marlowick run [OPTIONS] SCRIPT`, `marlowick help`,
+// `marlowick --version`.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -9,7 +10,7 @@
 namespace marlowick::cli {
 
 struct Options {
-  enum class Command { Run, Help };
+  enum class Command { Run, Help, RunHelp, Version };
   Command command = Command::Help;
   std::string script;                    // a file, or "-" for calls on standard input
   std::optional<std::string> traceFile;  // --trace FILE
@@ -18,14 +19,24 @@ struct Options {
   std::optional<std::string> worldFile;  // --world FILE
 };
 
-// A command line that cannot be run; the message says why (the usage text follows it).
+// A command line that cannot be run; the message says why, hint() where to read more
+// ("see marlowick run --help").
 class UsageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit UsageError(const std::string& message, bool aboutRun = false)
+      : std::runtime_error(message), aboutRun_(aboutRun) {}
+  std::string_view hint() const {
+    return aboutRun_ ? "see marlowick run --help" : "see marlowick --help";
+  }
+
+ private:
+  bool aboutRun_;
 };
 
 // args without the program name.
 Options parseArguments(const std::vector<std::string>& args);
-std::string_view usageText();
+std::string_view usageText();     // the whole program
+std::string_view runUsageText();  // the run command
+std::string_view versionText();   // "marlowick 0.1"
 
 }  // namespace marlowick::cli

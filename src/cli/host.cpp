@@ -1,11 +1,14 @@
 #include "cli/host.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <system_error>
 #include <utility>
 
 #include "cli/arguments.hpp"
+#include "cli/outputs.hpp"
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
 #include "cli/tracing.hpp"
@@ -19,10 +22,24 @@ void writeLine(std::ostream& out, const OrderedJson& line) {
 }
 
 void writeState(const sim::World& world, const std::string& path) {
+  errno = 0;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << world.save().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   file.close();
-  if (!file) throw FileError("cannot write " + path);
+  if (!file) {
+    throw FileError("cannot write " + path + ": " +
+                    std::generic_category().message(errno ? errno : EIO));
+  }
+}
+
+// A line of standard input that was not run: {"line": 4, "column": 12, "rejected": "..."}, the
+// column only for a line that is no JSON.
+OrderedJson rejectedLine(int lineNumber, const ScriptError& e) {
+  OrderedJson line = OrderedJson::object();
+  line["line"] = lineNumber;
+  if (e.column()) line["column"] = *e.column();
+  line["rejected"] = e.detail();
+  return line;
 }
 
 // One run: the trace outputs, the runner and its objects, the state written at the end.
@@ -38,6 +55,7 @@ class Session {
   }
 
   void call(const Call& call) { writeLine(out_, runner_.run(call)); }
+  void write(const OrderedJson& line) { writeLine(out_, line); }
 
   // Releases the objects left and writes the state.
   void finish() {
@@ -72,48 +90,67 @@ int runFile(const Options& options, std::ostream& out, std::ostream& err) {
 
 bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
 
-// Each line is checked when it arrives; a bad one ends the run after the calls before it.
+// Each line is checked when it arrives. A bad line is answered as rejected, runs nothing and
+// changes nothing, and the run goes on; the exit code tells whether any line was bad.
 int runLines(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
   std::shared_ptr<sim::World> world = worldOption(options);
   Session session(options, world ? world : noApplication(), out, err);
   CallChecker checker;
   std::string line;
   int lineNumber = 0;
-  int callNumber = 0;
+  bool anyRejected = false;
   while (std::getline(in, line)) {
     ++lineNumber;
     if (blank(line)) continue;
-    const std::string where =
-        "call " + std::to_string(++callNumber) + " (line " + std::to_string(lineNumber) + ")";
     try {
-      session.call(parseCall(line, checker, where));
+      session.call(parseLine(line, checker, lineNumber));
     } catch (const ScriptError& e) {
-      err << "marlowick: standard input: " << e.what() << '\n';
-      session.finish();
-      return kExitUsage;
+      session.write(rejectedLine(lineNumber, e));
+      anyRejected = true;
     }
   }
   session.finish();
-  return kExitRan;
+  return anyRejected ? kExitUsage : kExitRan;
+}
+
+// One line for the error and one for where to read more; the usage itself only when asked for.
+int usageError(const UsageError& e, std::ostream& err) {
+  err << "marlowick: " << e.what() << '\n' << e.hint() << '\n';
+  return kExitUsage;
 }
 
 }  // namespace
 
 int runHost(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
             std::ostream& err) {
+  if (args.empty()) {  // a first try: the whole usage, but still a command line that did nothing
+    err << usageText();
+    return kExitUsage;
+  }
   Options options;
   try {
     options = parseArguments(args);
   } catch (const UsageError& e) {
-    err << "marlowick: " << e.what() << "\n\n" << usageText();
-    return kExitUsage;
+    return usageError(e, err);
   }
-  if (options.command == Options::Command::Help) {
-    out << usageText();
-    return kExitRan;
+  switch (options.command) {
+    case Options::Command::Help:
+      out << usageText();
+      return kExitRan;
+    case Options::Command::RunHelp:
+      out << runUsageText();
+      return kExitRan;
+    case Options::Command::Version:
+      out << versionText();
+      return kExitRan;
+    case Options::Command::Run:
+      break;
   }
   try {
+    checkOutputs(options);
     return options.script == "-" ? runLines(options, in, out, err) : runFile(options, out, err);
+  } catch (const UsageError& e) {
+    return usageError(e, err);
   } catch (const ScriptError& e) {
     err << "marlowick: " << e.what() << '\n';
     return kExitUsage;

@@ -2,7 +2,7 @@
 // The host program as a whole: runs a command line against streams and returns the exit code.
 //   0  the script ran (whatever the operations recorded)
 //   1  a file could not be read or written
-//   2  a bad script or command line
+//   2  a bad script or command line, or a rejected line on standard input
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -1,9 +1,13 @@
 #include "cli/script.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <utility>
 
+#include "cli/suggest.hpp"
 #include "cli/value_json.hpp"
 #include "common/text.hpp"
 #include "sim/world.hpp"
@@ -18,21 +22,88 @@ std::string shown(const json& j) {
   return text.size() > 60 ? text.substr(0, 57) + "..." : text;
 }
 
-// nlohmann's message without its "[json.exception.parse_error.101] " prefix.
-std::string parseMessage(const json::exception& e) {
-  std::string text = e.what();
+// nlohmann's message without its "[json.exception.parse_error.101] " prefix and without the
+// position it names ("parse error at line 1, column 12: "): the caller names the position.
+std::string parseMessage(const std::string& what) {
+  std::string text = what;
   if (size_t end = text.find("] ");
       text.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
     text.erase(0, end + 2);
   }
+  if (text.rfind("parse error", 0) == 0) {
+    if (size_t colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
+  }
   return text;
 }
 
-json parseJson(std::string_view text, const std::string& where) {
+// Where and why a text fails to parse, as the parser saw it. It is asked only after json::parse
+// refused the text: the exception of a number beyond any double carries no position.
+class FailureFinder : public nlohmann::json_sax<json> {
+ public:
+  explicit FailureFinder(size_t textSize) : textSize_(textSize) {}
+  size_t offset = 0;  // of the character where the parser stopped, in bytes
+  std::string message;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  // position: the bytes read, up to the character where the parser stopped, or one past the end
+  // of the input.
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    offset = position > textSize_ ? textSize_ : position - std::min<size_t>(position, 1);
+    message = parseMessage(e.what());
+    return false;
+  }
+
+ private:
+  size_t textSize_;
+};
+
+struct JsonFailure {
+  int line;    // from 1
+  int column;  // in characters (code points) from 1
+  std::string message;
+};
+
+// The line and column of the character at a byte offset (one past the last at the end).
+JsonFailure locate(std::string_view text, size_t offset, std::string message) {
+  offset = std::min(offset, text.size());
+  int line = 1, column = 1;
+  for (size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++column;  // not a UTF-8 continuation byte
+    }
+  }
+  return {line, column, std::move(message)};
+}
+
+// The parsed text; a ScriptError "line L, column C: invalid JSON: ..." when it is no JSON.
+json parseJson(std::string_view text) {
   try {
     return json::parse(text);
   } catch (const json::exception& e) {  // a syntax error, or a number beyond any double
-    throw ScriptError(where + "invalid JSON: " + parseMessage(e));
+    FailureFinder finder(text.size());
+    json::sax_parse(text, &finder);
+    if (finder.message.empty()) {  // refused for a reason the parser alone does not see
+      throw ScriptError("invalid JSON: " + parseMessage(e.what()));
+    }
+    JsonFailure failure = locate(text, finder.offset, "invalid JSON: " + finder.message);
+    throw ScriptError("line " + std::to_string(failure.line) + ", column " +
+                          std::to_string(failure.column) + ": " + failure.message,
+                      failure.message, failure.column);
   }
 }
 
@@ -49,6 +120,11 @@ int objectNumber(const std::string& text) {
     n = n * 10 + (text[i] - '0');
   }
   return n;
+}
+
+// A call that cannot run: the message names the call where it is, detail() is without it.
+[[noreturn]] void fail(const std::string& where, const std::string& detail) {
+  throw ScriptError(where + ": " + detail, detail);
 }
 
 Call::Kind hostWord(const std::string& name) {
@@ -74,30 +150,37 @@ std::string_view Call::opName() const {
 
 namespace {
 
+std::string unknownOperation(const std::string& name) {
+  std::string message = "unknown operation \"" + name + "\"";
+  if (auto near = nearestOperation(name)) message += "; did you mean " + std::string(*near) + "?";
+  return message;
+}
+
 // The operation at call[pos] and the arguments after it.
 void readOperation(const json& call, size_t pos, const std::string& where, Call& result) {
   const json& op = call[pos];
   if (!op.is_string()) {
-    throw ScriptError(where + ": the operation must be a name in a string, not " + shown(op));
+    fail(where, "the operation must be a name in a string, not " + shown(op));
   }
   const std::string name = op.get<std::string>();
   result.kind = hostWord(name);
   size_t expected = 0;
   if (result.kind == Call::Kind::Operation) {
     result.member = findMember(name);
-    if (!result.member) throw ScriptError(where + ": unknown operation \"" + name + "\"");
+    if (!result.member) fail(where, unknownOperation(name));
     expected = result.member->params.size();
   }
   const size_t given = call.size() - pos - 1;
   if (given != expected) {
-    throw ScriptError(where + ": " + std::string(result.opName()) + " takes " +
-                      plural(expected, "argument") + ", not " + std::to_string(given));
+    fail(where, std::string(result.opName()) + " takes " + plural(expected, "argument") + ", not " +
+                    std::to_string(given));
   }
   for (size_t i = 0; i < given; ++i) {
     try {
       result.args.push_back(decodeValue(call[pos + 1 + i]));
     } catch (const DecodeError& e) {
-      throw ScriptError(where + ", argument " + std::to_string(i + 1) + ": " + e.what());
+      const std::string detail = "argument " + std::to_string(i + 1) + ": " + e.what();
+      throw ScriptError(where + ", " + detail, detail);
     }
   }
 }
@@ -106,24 +189,21 @@ void readOperation(const json& call, size_t pos, const std::string& where, Call&
 
 Call CallChecker::check(const json& call, const std::string& where) {
   if (!call.is_array()) {
-    throw ScriptError(where + ": a call is a JSON array [\"Operation\", arguments...], not " +
-                      shown(call));
+    fail(where, "a call is a JSON array [\"Operation\", arguments...], not " + shown(call));
   }
-  if (call.empty()) throw ScriptError(where + ": the call is empty; it starts with an operation");
+  if (call.empty()) fail(where, "the call is empty; it starts with an operation");
   Call result;
   const bool addressed = call[0].is_string() && call[0].get<std::string>().rfind('@', 0) == 0;
   if (addressed) {
     result.object = objectNumber(call[0].get<std::string>());
     if (result.object == 0) {
-      throw ScriptError(where + ": " + shown(call[0]) +
-                        " does not name an object; write \"@1\", \"@2\", ...");
+      fail(where, shown(call[0]) + " does not name an object; write \"@1\", \"@2\", ...");
     }
-    if (call.size() < 2) throw ScriptError(where + ": an operation must follow " + shown(call[0]));
+    if (call.size() < 2) fail(where, "an operation must follow " + shown(call[0]));
   }
   readOperation(call, addressed ? 1 : 0, where, result);
   if (result.kind == Call::Kind::Create && addressed) {
-    throw ScriptError(where + ": Create makes a new object and is not called on one; drop " +
-                      shown(call[0]));
+    fail(where, "Create makes a new object and is not called on one; drop " + shown(call[0]));
   }
   follow(result, where);
   return result;
@@ -136,9 +216,9 @@ void CallChecker::follow(const Call& call, const std::string& where) {
   }
   if (!live_.count(call.object)) {
     auto released = releasedBy_.find(call.object);
-    throw ScriptError(where + ": object " + std::to_string(call.object) + " does not exist" +
-                      (released != releasedBy_.end() ? " (" + released->second + " released it)"
-                                                     : " (no Create made it yet)"));
+    fail(where, "object " + std::to_string(call.object) + " does not exist" +
+                    (released != releasedBy_.end() ? " (" + released->second + " released it)"
+                                                   : " (no Create made it yet)"));
   }
   if (call.kind == Call::Kind::Release) {
     live_.erase(call.object);
@@ -146,19 +226,48 @@ void CallChecker::follow(const Call& call, const std::string& where) {
   }
 }
 
-Call parseCall(std::string_view text, CallChecker& checker, const std::string& where) {
-  return checker.check(parseJson(text, where + ": "), where);
+namespace {
+
+// Said of every line that is no call, whether it is no JSON or JSON of another shape.
+constexpr std::string_view kLineHint =
+    "each line is one call: a JSON array [\"Operation\", arguments...]";
+
+}  // namespace
+
+Call parseLine(std::string_view text, CallChecker& checker, int lineNumber) {
+  const std::string where = "line " + std::to_string(lineNumber);
+  json call;
+  try {
+    call = parseJson(text);
+  } catch (const ScriptError& e) {  // the line alone is line 1 to the parser; its column holds
+    const std::string detail = e.detail() + "; " + std::string(kLineHint);
+    const std::string position =
+        e.column() ? where + ", column " + std::to_string(*e.column()) : where;
+    throw ScriptError(position + ": " + detail, detail, e.column());
+  }
+  if (!call.is_array()) fail(where, shown(call) + " is not a call; " + std::string(kLineHint));
+  return checker.check(call, where);
 }
+
+namespace {
+
+// "cannot open x.json: No such file or directory": the file and the system's reason.
+[[noreturn]] void cannotRead(const char* what, const std::filesystem::path& path, int error) {
+  std::string reason = error ? std::generic_category().message(error) : "cannot be read";
+  throw FileError(std::string("cannot ") + what + " " + path.string() + ": " + reason);
+}
+
+}  // namespace
 
 std::string readFile(const std::filesystem::path& path) {
   std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) cannotRead("open", path, EISDIR);
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path, ec)) {
-    throw FileError("cannot read " + path.string());
-  }
+  if (!in) cannotRead("open", path, errno);
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw FileError("cannot read " + path.string());
+  if (in.bad()) cannotRead("read", path, errno);
   return text.str();
 }
 
@@ -167,7 +276,11 @@ std::shared_ptr<sim::World> noApplication() { return sim::World::load(nullptr); 
 std::shared_ptr<sim::World> loadWorldFile(const std::filesystem::path& path) {
   // Read and parsed here first: a file that cannot be read is no bad script, and a JSON error
   // is told with its line and column.
-  parseJson(readFile(path), path.string() + ": ");
+  try {
+    parseJson(readFile(path));
+  } catch (const ScriptError& e) {
+    throw ScriptError(path.string() + ": " + e.what());
+  }
   try {
     return sim::World::loadFile(path.string());
   } catch (const std::exception& e) {  // std::invalid_argument, or a project file that failed
@@ -201,7 +314,7 @@ std::shared_ptr<sim::World> loadApplication(const json& application,
 }  // namespace
 
 Script parseScript(std::string_view text, const std::filesystem::path& scriptDir) {
-  const json script = parseJson(text, "");
+  const json script = parseJson(text);
   if (!script.is_object()) {
     throw ScriptError("a script is a JSON object {\"application\": ..., \"calls\": [...]}");
   }

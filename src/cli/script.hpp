@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -28,10 +30,21 @@ class World;
 
 namespace marlowick::cli {
 
-// A script that cannot run; the message names the call and the position in it. Exit code 2.
+// A script or line that cannot run. what() is the whole message, which names one position: the
+// call ("call 3: ..."), the line of standard input ("line 4: ..."), or the line and column of a
+// JSON syntax error. detail() is the message without that position, and column() the column of a
+// syntax error in a line of standard input. Exit code 2.
 class ScriptError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ScriptError(const std::string& message) : ScriptError(message, message) {}
+  ScriptError(const std::string& message, std::string detail, std::optional<int> column = {})
+      : std::runtime_error(message), detail_(std::move(detail)), column_(column) {}
+  const std::string& detail() const { return detail_; }
+  std::optional<int> column() const { return column_; }
+
+ private:
+  std::string detail_;
+  std::optional<int> column_;
 };
 
 // A file that cannot be read or written. Exit code 1.
@@ -56,7 +69,7 @@ struct Call {
 // so that a call addressing no object is found before anything runs.
 class CallChecker {
  public:
-  // where: how messages name the call ("call 3", "call 3 (line 4)").
+  // where: how messages name the call ("call 3", "line 4").
   Call check(const nlohmann::json& call, const std::string& where);
 
  private:
@@ -68,8 +81,9 @@ class CallChecker {
   int nextObject_ = 2;
 };
 
-// Reads a call given as the text of one JSON array.
-Call parseCall(std::string_view text, CallChecker& checker, const std::string& where);
+// Reads a call given as one line of standard input, the text of one JSON array. Messages name the
+// line by its number.
+Call parseLine(std::string_view text, CallChecker& checker, int lineNumber);
 
 struct Script {
   std::shared_ptr<sim::World> world;  // the application the calls run against
@@ -86,7 +100,8 @@ std::shared_ptr<sim::World> loadWorldFile(const std::filesystem::path& path);
 // The world of no application running.
 std::shared_ptr<sim::World> noApplication();
 
-// The text of a JSON document (FileError when the file cannot be read).
+// The text of a JSON document (FileError when the file cannot be read: "cannot open x.json: No
+// such file or directory", the file and the system's reason).
 std::string readFile(const std::filesystem::path& path);
 
 }  // namespace marlowick::cli

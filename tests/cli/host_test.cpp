@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <streambuf>
 
+#include "cli/arguments.hpp"
 #include "sim/world.hpp"
 #include "temp_dir.hpp"
 
@@ -124,13 +126,36 @@ TEST(Host, StandardInputIsAnsweredLineByLine) {
   EXPECT_EQ(json::parse(lines[2])["call"], 3);
 }
 
-TEST(Host, ABadLineOnStandardInputEndsTheRunAfterTheCallsBeforeIt) {
-  HostRun run =
-      host({"run", "-"}, "[\"Backup\", \"x\"]\n[\"Bakup\", \"x\"]\n[\"Backup\", \"x\"]\n");
+// A bad line is answered in the stream of answers and changes nothing: the run goes on, the
+// objects are as before, and only the exit code remembers it.
+TEST(Host, ABadLineOnStandardInputIsRejectedAndTheRunGoesOn) {
+  HostRun run = host({"run", "-"}, R"(["Backup", "x"]
+["Bakup", "x"]
+
+GetCurrentID
+["Create", 1]
+["@2", "GetCurrentID"]
+["Create"]
+)");
   EXPECT_EQ(run.code, kExitUsage);
-  EXPECT_EQ(splitLines(run.out).size(), 1u);
-  EXPECT_NE(run.err.find("call 2 (line 2): unknown operation \"Bakup\""), std::string::npos)
-      << run.err;
+  EXPECT_EQ(run.err, "");
+  std::vector<std::string> lines = splitLines(run.out);
+  ASSERT_EQ(lines.size(), 6u) << run.out;
+  EXPECT_EQ(json::parse(lines[0])["call"], 1);
+  EXPECT_EQ(lines[1],
+            R"({"line":2,"rejected":"unknown operation \"Bakup\"; did you mean Backup?"})");
+  EXPECT_EQ(json::parse(lines[2])["line"], 4);
+  EXPECT_EQ(json::parse(lines[2])["column"], 1);
+  EXPECT_EQ(json::parse(lines[3])["line"], 5);
+  EXPECT_EQ(lines[4],
+            R"x({"line":6,"rejected":"object 2 does not exist (no Create made it yet)"})x");
+  EXPECT_EQ(lines[5],
+            R"({"call":2,"op":"Create","result":{"Long":2},"error":{"number":0,"message":""}})");
+}
+
+TEST(Host, OnlyGoodLinesOnStandardInputExitWithZero) {
+  EXPECT_EQ(host({"run", "-"}, "[\"GetCurrentID\"]\n\n").code, kExitRan);
+  EXPECT_EQ(host({"run", "-"}, "").code, kExitRan);
 }
 
 TEST(Host, ABadScriptRunsNothing) {
@@ -142,6 +167,152 @@ TEST(Host, ABadScriptRunsNothing) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "marlowick: " + script + ": call 2: GetFileName takes 1 argument, not 2\n");
   EXPECT_FALSE(std::filesystem::exists(dir.file("trace.txt")));
+}
+
+// An error is one line and a pointer to the help; the usage itself comes only when asked for.
+TEST(Host, ACommandLineErrorIsOneLineAndAHint) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"walk"}, "marlowick: unknown command walk\nsee marlowick --help\n"},
+      {{"rnu", "s.json"},
+       "marlowick: unknown command rnu; did you mean run?\nsee marlowick --help\n"},
+      {{"help", "me"}, "marlowick: help knows only run, not me\nsee marlowick --help\n"},
+      {{"--version", "now"}, "marlowick: --version takes no arguments\nsee marlowick --help\n"},
+      {{"run", "--fast", "s.json"}, "marlowick: unknown option --fast\nsee marlowick run --help\n"},
+      {{"run"},
+       "marlowick: run needs a script (a file, or - for standard input)\n"
+       "see marlowick run --help\n"},
+      {{"run", "a.json", "b.json"},
+       "marlowick: one script at a time (got a.json and b.json)\nsee marlowick run --help\n"},
+      {{"run", "-", "--state=x", "--state", "y"},
+       "marlowick: --state is given twice\nsee marlowick run --help\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(args[0]);
+    HostRun run = host(args);
+    EXPECT_EQ(run.code, kExitUsage);
+    EXPECT_EQ(run.err, message);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(Host, HelpAndVersionGoToStandardOutput) {
+  const std::pair<std::vector<std::string>, std::string_view> cases[] = {
+      {{"help"}, usageText()},
+      {{"--help"}, usageText()},
+      {{"-h"}, usageText()},
+      {{"help", "run"}, runUsageText()},
+      {{"run", "--help"}, runUsageText()},
+      {{"run", "s.json", "-h"}, runUsageText()},
+      {{"--version"}, versionText()},
+  };
+  for (const auto& [args, text] : cases) {
+    SCOPED_TRACE(args.back());
+    HostRun run = host(args);
+    EXPECT_EQ(run.code, kExitRan);
+    EXPECT_EQ(run.out, text);
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(host({}).err, usageText()) << "a first try without a command shows the usage";
+  EXPECT_EQ(host({}).code, kExitUsage);
+  EXPECT_EQ(runUsageText().rfind("usage: marlowick run [OPTIONS] SCRIPT\n\nRuns a script", 0), 0u);
+  EXPECT_NE(usageText().find("  --state FILE "), std::string::npos) << "the whole usage has run's";
+  EXPECT_EQ(std::string(versionText()).rfind("marlowick ", 0), 0u);
+}
+
+// Outputs that would overwrite an input, or that cannot be written, are refused before anything
+// runs: no answer line, and every file as it was.
+TEST(Host, OutputsAreCheckedBeforeTheRun) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // after "run"; $D is the test's directory
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"state onto the script",
+       {"--state", "$D/s.json", "$D/s.json"},
+       kExitUsage,
+       "marlowick: --state $D/s.json is the script; it would be overwritten\n"
+       "see marlowick run --help\n"},
+      {"state onto the script by another path",
+       {"--state", "$D/./sub/../s.json", "$D/s.json"},
+       kExitUsage,
+       "is the script"},
+      {"state onto the script through a link",
+       {"--state", "$D/link.json", "$D/s.json"},
+       kExitUsage,
+       "is the script"},
+      {"trace onto the script",
+       {"--trace", "$D/s.json", "$D/s.json"},
+       kExitUsage,
+       "--trace $D/s.json is the script"},
+      {"trace onto the state",
+       {"--trace", "$D/out.json", "--state", "$D/out.json", "$D/s.json"},
+       kExitUsage,
+       "--trace $D/out.json is the --state file"},
+      {"trace onto a new state",
+       {"--trace", "$D/new.json", "--state", "$D/new.json", "$D/s.json"},
+       kExitUsage,
+       "is the --state file"},
+      {"trace onto the world",
+       {"--trace", "$D/world.json", "--world", "$D/world.json", "-"},
+       kExitUsage,
+       "--trace $D/world.json is the world"},
+      {"state in a missing folder",
+       {"--state", "$D/no/dir/state.json", "$D/s.json"},
+       kExitFile,
+       "marlowick: cannot write $D/no/dir/state.json: No such file or directory\n"},
+      {"state below a file",
+       {"--state", "$D/s.json/state.json", "$D/s.json"},
+       kExitFile,
+       "cannot write $D/s.json/state.json: Not a directory"},
+      {"state onto a folder",
+       {"--state", "$D/sub", "$D/s.json"},
+       kExitFile,
+       "cannot write $D/sub: Is a directory"},
+      {"trace in a missing folder",
+       {"--trace", "$D/no/t.txt", "--state", "$D/out.json", "$D/s.json"},
+       kExitFile,
+       "cannot write $D/no/t.txt: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string d = dir.path().string();
+    auto expand = [&](std::string text) {
+      for (size_t p; (p = text.find("$D")) != std::string::npos;) text.replace(p, 2, d);
+      return text;
+    };
+    const std::string script = R"({"calls": [["Backup", "x"]]})";
+    dir.write("s.json", script);
+    dir.write("world.json", kWorld);
+    dir.write("out.json", "kept");
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::filesystem::create_symlink(dir.path() / "s.json", dir.path() / "link.json");
+    std::vector<std::string> args{"run"};
+    for (const std::string& arg : c.args) args.push_back(expand(arg));
+    HostRun run = host(args, "[\"Backup\", \"x\"]\n");
+    EXPECT_EQ(run.code, c.code);
+    EXPECT_NE(run.err.find(expand(c.err)), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << "nothing ran";
+    EXPECT_EQ(readText(dir.file("s.json")), script);
+    EXPECT_EQ(readText(dir.file("out.json")), "kept");
+    EXPECT_EQ(json::parse(readText(dir.file("world.json"))), json::parse(kWorld));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("new.json")));
+  }
+}
+
+// The check opens an existing output without truncating it, and leaves no new file behind: a
+// script found bad afterwards leaves the outputs as they were.
+TEST(Host, ABadScriptLeavesTheOutputsAsTheyWere) {
+  TempDir dir;
+  std::string script = dir.write("s.json", R"({"calls": [["Bakup", "x"]]})");
+  dir.write("state.json", "earlier state");
+  HostRun run =
+      host({"run", "--state", dir.file("state.json"), "--trace", dir.file("t.txt"), script});
+  EXPECT_EQ(run.code, kExitUsage);
+  EXPECT_EQ(readText(dir.file("state.json")), "earlier state");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("t.txt")));
 }
 
 TEST(Host, TheQuickStartExampleRuns) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+
+#include "cli/suggest.hpp"
 
 namespace marlowick::cli {
 namespace {
@@ -19,9 +22,12 @@ std::string scriptError(const std::string& text) {
 
 TEST(Script, BadScriptsNameTheCallAndPosition) {
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"calls": [)", "invalid JSON: parse error at line 1, column 12"},
-      {"{\"calls\": [\n  [\"Backup\" \"x\"]\n]}", "invalid JSON: parse error at line 2, column 15"},
-      {R"({"calls": [["Execute", "x", 1e999]]})", "invalid JSON: number overflow parsing '1e999'"},
+      {R"({"calls": [)", "line 1, column 12: invalid JSON: syntax error"},
+      {"{\"calls\": [\n  [\"Backup\" \"x\"]\n]}", "line 2, column 15: invalid JSON: syntax error"},
+      {"{\"calls\": [\n", "line 2, column 1: invalid JSON: syntax error"},
+      // columns count characters, not bytes; the parser's own exception has no position here
+      {R"({"calls": [["Execute", "żółw", 1e999]]})",
+       "line 1, column 36: invalid JSON: number overflow parsing '1e999'"},
       {"[]", "a script is a JSON object"},
       {R"({"calls": [], "cals": []})", "unknown key \"cals\""},
       {R"({"application": null})", "a script needs \"calls\""},
@@ -31,6 +37,8 @@ TEST(Script, BadScriptsNameTheCallAndPosition) {
       {R"({"calls": [[5]]})", "call 1: the operation must be a name in a string, not 5"},
       {R"({"calls": [["GetCurrentID"], ["Opn", "x.mpp", 0]]})",
        "call 2: unknown operation \"Opn\""},
+      {R"({"calls": [["getfilenam", "ROOT"]]})",
+       "call 1: unknown operation \"getfilenam\"; did you mean GetFileName?"},
       {R"({"calls": [["GetFileName"]]})", "call 1: GetFileName takes 1 argument, not 0"},
       {R"({"calls": [["GetCurrentID", "ROOT"]]})", "call 1: GetCurrentID takes 0 arguments, not 1"},
       {R"({"calls": [["Create", 1]]})", "call 1: Create takes 0 arguments, not 1"},
@@ -56,6 +64,90 @@ TEST(Script, BadScriptsNameTheCallAndPosition) {
     SCOPED_TRACE(text);
     EXPECT_NE(scriptError(text).find(message), std::string::npos) << scriptError(text);
   }
+}
+
+// A line of standard input is named by its number alone, and every line that is no call, whether
+// it is no JSON or other JSON, says what a line should be.
+TEST(Script, ABadLineNamesTheLineAndTheColumn) {
+  const std::string hint = "; each line is one call: a JSON array [\"Operation\", arguments...]";
+  struct Case {
+    const char* text;
+    std::string message;  // the whole message; detail() is it without "line 7: ", "line 7, "
+                          // or "line 7, column C: "
+    std::optional<int> column;
+  };
+  const Case cases[] = {
+      {"GetCurrentID",
+       "line 7, column 1: invalid JSON: syntax error while parsing value - invalid literal; last "
+       "read: 'G'" +
+           hint,
+       1},
+      {R"(["GetFileName" "ROOT"])",
+       "line 7, column 21: invalid JSON: syntax error while parsing array - unexpected string "
+       "literal; expected ']'" +
+           hint,
+       21},
+      {R"(["żółw", x])",
+       "line 7, column 10: invalid JSON: syntax error while parsing value - "
+       "invalid literal; last read: '\"żółw\", x'" +
+           hint,
+       10},
+      {"[1,",
+       "line 7, column 4: invalid JSON: syntax error while parsing value - unexpected end "
+       "of input; expected '[', '{', or a literal" +
+           hint,
+       4},
+      {"5", "line 7: 5 is not a call" + hint, std::nullopt},
+      {R"({"op": "GetCurrentID"})", "line 7: {\"op\":\"GetCurrentID\"} is not a call" + hint,
+       std::nullopt},
+      {R"(["Bakup", "x"])", "line 7: unknown operation \"Bakup\"; did you mean Backup?",
+       std::nullopt},
+      {R"(["GetFileName", "ROOT", 1])", "line 7: GetFileName takes 1 argument, not 2",
+       std::nullopt},
+      {R"(["Execute", "x", 3000000000])",
+       "line 7, argument 2: the number 3000000000 does not fit in a Long (32 bits); write it "
+       "with a decimal point, or as {\"Double\": 3000000000}",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CallChecker checker;
+    try {
+      parseLine(c.text, checker, 7);
+      ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(e.column(), c.column);
+      const std::string position =
+          c.column ? "line 7, column " + std::to_string(*c.column) + ": " : "line 7, ";
+      EXPECT_EQ(e.detail(), c.message.substr(position.size()));
+    }
+  }
+}
+
+TEST(Script, AnUnknownOperationSuggestsOnlyANearName) {
+  const std::pair<const char*, std::optional<std::string_view>> cases[] = {
+      {"Bakup", "Backup"},
+      {"GETFILENAM", "GetFileName"},
+      {"CADintegr2_GetFilName", "GetFileName"},  // compared without the prefix
+      {"craete", "Create"},                      // the host's own words too
+      {"Relase", "Release"},
+      {"GetFlieName", "GetFileName"},  // two letters swapped are one slip
+      {"Bcakpu", "Backup"},
+      {"Bxyzup", std::nullopt},  // three edits are too many for six letters
+      {"GetErrorNum", "GetErrorNumber"},
+      {"Opn", std::nullopt},  // no member is one edit away
+      {"Fetch", std::nullopt},
+      {"GetEverything", std::nullopt},
+      {"", std::nullopt},
+      {"\xff\xfe", std::nullopt},
+  };
+  for (const auto& [name, suggestion] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(nearestOperation(name), suggestion);
+  }
+  EXPECT_EQ(nearestOperation(std::string(100000, 'x')), std::nullopt)
+      << "long names are not compared";
 }
 
 TEST(Script, NamesMatchAsLateBoundCallsMatchThem) {

@@ -59,6 +59,7 @@ TEST(VariantTypeName, NamesAsVisualBasicDoes) {
 }
 
 struct BoundsCase {
+  const char* name;
   int32_t lbound;
   size_t size;
   int64_t index;
@@ -76,13 +77,16 @@ TEST_P(ArrayBoundsTest, AtRaises9OutsideLboundToUbound) {
   EXPECT_EQ(error, c.inside ? 0 : err::SubscriptOutOfRange);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ArrayBoundsTest,
-                         ::testing::Values(BoundsCase{0, 3, 0, true}, BoundsCase{0, 3, 2, true},
-                                           BoundsCase{0, 3, 3, false}, BoundsCase{0, 3, -1, false},
-                                           BoundsCase{1, 3, 0, false}, BoundsCase{1, 3, 3, true},
-                                           BoundsCase{1, 3, 4, false}, BoundsCase{0, 0, 0, false},
-                                           BoundsCase{-2, 2, -2, true},
-                                           BoundsCase{0, 1, int64_t{1} << 40, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArrayBoundsTest,
+    ::testing::Values(
+        BoundsCase{"FromZeroFirst", 0, 3, 0, true}, BoundsCase{"FromZeroLast", 0, 3, 2, true},
+        BoundsCase{"FromZeroPastTheEnd", 0, 3, 3, false},
+        BoundsCase{"FromZeroBelow", 0, 3, -1, false}, BoundsCase{"FromOneAtZero", 1, 3, 0, false},
+        BoundsCase{"FromOneLast", 1, 3, 3, true}, BoundsCase{"FromOnePastTheEnd", 1, 3, 4, false},
+        BoundsCase{"Empty", 0, 0, 0, false}, BoundsCase{"FromMinusTwo", -2, 2, -2, true},
+        BoundsCase{"BeyondALong", 0, 1, int64_t{1} << 40, false}),
+    [](const ::testing::TestParamInfo<BoundsCase>& info) { return std::string(info.param.name); });
 
 TEST(ArrayBounds, EmptyArrayHasUboundBelowLbound) {
   EXPECT_EQ((Array{0, {}}).ubound(), -1);

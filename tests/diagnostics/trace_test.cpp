@@ -21,6 +21,7 @@ class TraceTest : public ::testing::Test {
 };
 
 struct LevelCase {
+  const char* name;
   int32_t level;
   const char* operation;  // nullptr: nothing is written
 };
@@ -41,12 +42,14 @@ TEST_P(TraceLevelTest, CallsTheOperationOfTheLevelWithTheTextUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, TraceLevelTest,
-    ::testing::Values(LevelCase{TraceDebug, "WriteDebug"}, LevelCase{TraceError, "WriteError"},
-                      LevelCase{TraceFatal, "WriteFatal"}, LevelCase{TraceIn, "WriteIn"},
-                      LevelCase{TraceInfo, "WriteInfo"}, LevelCase{TraceOut, "WriteOut"},
-                      LevelCase{TraceWarning, "WriteWarning"}, LevelCase{7, nullptr},
-                      LevelCase{-1, nullptr}, LevelCase{INT32_MAX, nullptr},
-                      LevelCase{INT32_MIN, nullptr}));
+    ::testing::Values(
+        LevelCase{"Debug", TraceDebug, "WriteDebug"}, LevelCase{"Error", TraceError, "WriteError"},
+        LevelCase{"Fatal", TraceFatal, "WriteFatal"}, LevelCase{"In", TraceIn, "WriteIn"},
+        LevelCase{"Info", TraceInfo, "WriteInfo"}, LevelCase{"Out", TraceOut, "WriteOut"},
+        LevelCase{"Warning", TraceWarning, "WriteWarning"}, LevelCase{"UnknownSeven", 7, nullptr},
+        LevelCase{"UnknownMinusOne", -1, nullptr}, LevelCase{"UnknownInt32Max", INT32_MAX, nullptr},
+        LevelCase{"UnknownInt32Min", INT32_MIN, nullptr}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 // Everything a routine may call on the channel, for the cases where none of it may trace.
 void callEverything() {
