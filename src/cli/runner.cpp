@@ -125,7 +125,7 @@ OrderedJson Runner::answer(const Call& call, const Variant& result,
   if (failed) {
     line["failed"] = errorJson(failed->number, failed->message);
   } else {
-    line["result"] = encodeValue(result);
+    line["result"] = input::encodeValue(result);
   }
   line["error"] = errorJson(gErrNumber, gErrDescription);
   return line;

@@ -1,11 +1,11 @@
 #include "cli/script.hpp"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
-#include "cli/value_json.hpp"
 #include "common/text.hpp"
+#include "input/json_text.hpp"
+#include "input/user_file.hpp"
+#include "input/value_codec.hpp"
 #include "sim/world.hpp"
 
 namespace marlowick::cli {
@@ -18,21 +18,12 @@ std::string shown(const json& j) {
   return text.size() > 60 ? text.substr(0, 57) + "..." : text;
 }
 
-// nlohmann's message without its "[json.exception.parse_error.101] " prefix.
-std::string parseMessage(const json::exception& e) {
-  std::string text = e.what();
-  if (size_t end = text.find("] ");
-      text.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
-    text.erase(0, end + 2);
-  }
-  return text;
-}
-
+// A syntax error, a number beyond any double or 64-bit integer, or nesting beyond the limit.
 json parseJson(std::string_view text, const std::string& where) {
   try {
-    return json::parse(text);
-  } catch (const json::exception& e) {  // a syntax error, or a number beyond any double
-    throw ScriptError(where + "invalid JSON: " + parseMessage(e));
+    return input::parseJson(text);
+  } catch (const input::JsonError& e) {
+    throw ScriptError(where + e.what());
   }
 }
 
@@ -95,8 +86,8 @@ void readOperation(const json& call, size_t pos, const std::string& where, Call&
   }
   for (size_t i = 0; i < given; ++i) {
     try {
-      result.args.push_back(decodeValue(call[pos + 1 + i]));
-    } catch (const DecodeError& e) {
+      result.args.push_back(input::decodeValue(call[pos + 1 + i]));
+    } catch (const input::ValueError& e) {
       throw ScriptError(where + ", argument " + std::to_string(i + 1) + ": " + e.what());
     }
   }
@@ -151,25 +142,21 @@ Call parseCall(std::string_view text, CallChecker& checker, const std::string& w
 }
 
 std::string readFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path, ec)) {
-    throw FileError("cannot read " + path.string());
+  try {
+    return input::readUserFile(path);
+  } catch (const input::UserFileError& e) {
+    throw FileError(e.what());
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw FileError("cannot read " + path.string());
-  return text.str();
 }
 
 std::shared_ptr<sim::World> noApplication() { return sim::World::load(nullptr); }
 
 std::shared_ptr<sim::World> loadWorldFile(const std::filesystem::path& path) {
-  // Read and parsed here first: a file that cannot be read is no bad script, and a JSON error
-  // is told with its line and column.
-  parseJson(readFile(path), path.string() + ": ");
+  // Read and parsed here: a file that cannot be read is no bad script, and a JSON error is told
+  // with its line and column.
+  const json world = parseJson(readFile(path), path.string() + ": ");
   try {
-    return sim::World::loadFile(path.string());
+    return sim::World::load(world, path.parent_path().string());
   } catch (const std::exception& e) {  // std::invalid_argument, or a project file that failed
     throw ScriptError(path.string() + ": " + e.what());
   }

@@ -126,9 +126,10 @@ TEST(WorldFormat, BadWorldsNameThePlace) {
        "projects[0].properties[0].type: expected a number from 1 to 5"},
       {R"({"fieldTitles": {"188743694": "Title"}})",
        "fieldTitles.188743694: not the id of a custom field"},
-      {R"({"projects": [{"file": "/nowhere/plan.xml"}]})", "projects[0].file: cannot open file"},
+      {R"({"projects": [{"file": "/nowhere/plan.xml"}]})",
+       "projects[0].file: cannot open /nowhere/plan.xml: No such file or directory"},
       {R"({"projects": [{"properties": [{"name": "P", "value": {"Float": 1}}]}]})",
-       "projects[0].properties[0].value.Float: unknown value type"},
+       "projects[0].properties[0].value: unknown value type \"Float\""},
       {R"({"projects": [{"tasks": [{}, {"predecessors": [{"uid": 1, "lag": "soon"}]}]}]})",
        "projects[0].tasks[1].predecessors[0].lag: expected minutes or a duration text"},
   };

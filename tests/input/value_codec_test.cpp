@@ -1,5 +1,5 @@
 // The value encoding, both ways.
-#include "cli/value_json.hpp"
+#include "input/value_codec.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "common/convert.hpp"
 #include "common/dictionary.hpp"
 
-namespace marlowick::cli {
+namespace marlowick::input {
 namespace {
 
 using nlohmann::json;
@@ -128,18 +128,18 @@ TEST(ValueJson, ValuesThatDoNotDecodeSayWhereAndWhy) {
       {R"({"Single": 1})", "unknown value type \"Single\""},
       {R"({"Long": 1, "Integer": 2})", "exactly one key"},
       {"{}", "exactly one key"},
-      {deep, "nested more than 64 levels deep"},
+      {deep, "nests deeper than 100 levels of arrays and objects"},
   };
   for (const auto& [input, message] : cases) {
     SCOPED_TRACE(input.substr(0, 80));
     try {
       decodeValue(json::parse(input));
       ADD_FAILURE() << "decoded";
-    } catch (const DecodeError& e) {
+    } catch (const ValueError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
 }
 
 }  // namespace
-}  // namespace marlowick::cli
+}  // namespace marlowick::input
