@@ -60,6 +60,7 @@ void World::failCall(const std::string& member, int64_t n, int32_t number, std::
 void World::failAnyCall(int64_t n, int32_t number, std::string text) {
   state_->counter.arm("", n, number, std::move(text));
 }
+void World::addFault(const Fault& fault) { state_->counter.addFault(fault); }
 void World::disarm() { state_->counter.disarm(); }
 
 State& World::state() { return *state_; }
