@@ -130,6 +130,10 @@ TEST(WorldFormat, BadWorldsNameThePlace) {
        "projects[0].file: cannot open /nowhere/plan.xml: No such file or directory"},
       {R"({"projects": [{"properties": [{"name": "P", "value": {"Float": 1}}]}]})",
        "projects[0].properties[0].value: unknown value type \"Float\""},
+      {R"({"projects": [{"properties": [{"name": "P", "type": 1, "value": 18446744073709551615}]}]})",
+       "projects[0].properties[0].value: the number 18446744073709551615 does not fit in a Long"},
+      {R"({"projects": [{"properties": [{"name": "P", "value": {"Collection": []}}]}]})",
+       "projects[0].properties[0].value: a world holds no Collection values"},
       {R"({"projects": [{"tasks": [{}, {"predecessors": [{"uid": 1, "lag": "soon"}]}]}]})",
        "projects[0].tasks[1].predecessors[0].lag: expected minutes or a duration text"},
   };
@@ -274,12 +278,6 @@ TEST_F(CallsTest, TheNthCallOfAnyMemberFails) {
   EXPECT_EQ(readNames(), 3);
   EXPECT_THROW(world->failAnyCall(0, 5, "x"), std::invalid_argument);
 }
-
-}  // namespace
-}  // namespace marlowick::sim::testing
-
-namespace marlowick::sim::testing {
-namespace {
 
 // What three rounds of reading the three task names meet: "3" when all are read, else the
 // error number and the names read before it.
