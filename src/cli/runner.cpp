@@ -117,7 +117,7 @@ OrderedJson Runner::answer(const Call& call, const Variant& result,
   if (failed) {
     line["failed"] = failureJson(*failed);
   } else {
-    line["result"] = encodeValue(result);
+    line["result"] = input::encodeValue(result);
   }
   line["error"] = errorJson(gErrNumber, gErrDescription);
   return line;

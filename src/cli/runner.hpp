@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "cli/script.hpp"
-#include "cli/value_json.hpp"
 #include "diagnostics/host_tracer.hpp"
+#include "input/value_codec.hpp"
 
 namespace marlowick {
 class Integration;
 }
 
 namespace marlowick::cli {
+
+using input::OrderedJson;
 
 // How a host call failed: the number and its text, the argument at fault (0: none) and what
 // went wrong for people ("" when the text says it all).

@@ -1,15 +1,13 @@
 #include "cli/script.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <filesystem>
 #include <utility>
 
 #include "cli/suggest.hpp"
-#include "cli/value_json.hpp"
 #include "common/text.hpp"
+#include "input/json_text.hpp"
+#include "input/user_file.hpp"
+#include "input/value_codec.hpp"
 #include "sim/world.hpp"
 
 namespace marlowick::cli {
@@ -22,88 +20,14 @@ std::string shown(const json& j) {
   return text.size() > 60 ? text.substr(0, 57) + "..." : text;
 }
 
-// nlohmann's message without its "[json.exception.parse_error.101] " prefix and without the
-// position it names ("parse error at line 1, column 12: "): the caller names the position.
-std::string parseMessage(const std::string& what) {
-  std::string text = what;
-  if (size_t end = text.find("] ");
-      text.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
-    text.erase(0, end + 2);
-  }
-  if (text.rfind("parse error", 0) == 0) {
-    if (size_t colon = text.find(": "); colon != std::string::npos) text.erase(0, colon + 2);
-  }
-  return text;
-}
-
-// Where and why a text fails to parse, as the parser saw it. It is asked only after json::parse
-// refused the text: the exception of a number beyond any double carries no position.
-class FailureFinder : public nlohmann::json_sax<json> {
- public:
-  explicit FailureFinder(size_t textSize) : textSize_(textSize) {}
-  size_t offset = 0;  // of the character where the parser stopped, in bytes
-  std::string message;
-
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  // position: the bytes read, up to the character where the parser stopped, or one past the end
-  // of the input.
-  bool parse_error(std::size_t position, const std::string&,
-                   const nlohmann::detail::exception& e) override {
-    offset = position > textSize_ ? textSize_ : position - std::min<size_t>(position, 1);
-    message = parseMessage(e.what());
-    return false;
-  }
-
- private:
-  size_t textSize_;
-};
-
-struct JsonFailure {
-  int line;    // from 1
-  int column;  // in characters (code points) from 1
-  std::string message;
-};
-
-// The line and column of the character at a byte offset (one past the last at the end).
-JsonFailure locate(std::string_view text, size_t offset, std::string message) {
-  offset = std::min(offset, text.size());
-  int line = 1, column = 1;
-  for (size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      ++column;  // not a UTF-8 continuation byte
-    }
-  }
-  return {line, column, std::move(message)};
-}
-
-// The parsed text; a ScriptError "line L, column C: invalid JSON: ..." when it is no JSON.
+// The parsed text: a syntax error, a number beyond any double or 64-bit integer, or nesting
+// beyond the limit is a ScriptError "line L, column C: invalid JSON: ..." (the position where the
+// parser names one).
 json parseJson(std::string_view text) {
   try {
-    return json::parse(text);
-  } catch (const json::exception& e) {  // a syntax error, or a number beyond any double
-    FailureFinder finder(text.size());
-    json::sax_parse(text, &finder);
-    if (finder.message.empty()) {  // refused for a reason the parser alone does not see
-      throw ScriptError("invalid JSON: " + parseMessage(e.what()));
-    }
-    JsonFailure failure = locate(text, finder.offset, "invalid JSON: " + finder.message);
-    throw ScriptError("line " + std::to_string(failure.line) + ", column " +
-                          std::to_string(failure.column) + ": " + failure.message,
-                      failure.message, failure.column);
+    return input::parseJson(text);
+  } catch (const input::JsonError& e) {
+    throw ScriptError(e.what(), e.reason(), e.column());
   }
 }
 
@@ -177,8 +101,8 @@ void readOperation(const json& call, size_t pos, const std::string& where, Call&
   }
   for (size_t i = 0; i < given; ++i) {
     try {
-      result.args.push_back(decodeValue(call[pos + 1 + i]));
-    } catch (const DecodeError& e) {
+      result.args.push_back(input::decodeValue(call[pos + 1 + i]));
+    } catch (const input::ValueError& e) {
       const std::string detail = "argument " + std::to_string(i + 1) + ": " + e.what();
       throw ScriptError(where + ", " + detail, detail);
     }
@@ -249,26 +173,12 @@ Call parseLine(std::string_view text, CallChecker& checker, int lineNumber) {
   return checker.check(call, where);
 }
 
-namespace {
-
-// "cannot open x.json: No such file or directory": the file and the system's reason.
-[[noreturn]] void cannotRead(const char* what, const std::filesystem::path& path, int error) {
-  std::string reason = error ? std::generic_category().message(error) : "cannot be read";
-  throw FileError(std::string("cannot ") + what + " " + path.string() + ": " + reason);
-}
-
-}  // namespace
-
 std::string readFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) cannotRead("open", path, EISDIR);
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) cannotRead("open", path, errno);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) cannotRead("read", path, errno);
-  return text.str();
+  try {
+    return input::readUserFile(path);
+  } catch (const input::UserFileError& e) {
+    throw FileError(e.what());
+  }
 }
 
 std::shared_ptr<sim::World> noApplication() { return sim::World::load(nullptr); }
@@ -276,13 +186,14 @@ std::shared_ptr<sim::World> noApplication() { return sim::World::load(nullptr); 
 std::shared_ptr<sim::World> loadWorldFile(const std::filesystem::path& path) {
   // Read and parsed here first: a file that cannot be read is no bad script, and a JSON error
   // is told with its line and column.
+  json world;
   try {
-    parseJson(readFile(path));
+    world = parseJson(readFile(path));
   } catch (const ScriptError& e) {
     throw ScriptError(path.string() + ": " + e.what());
   }
   try {
-    return sim::World::loadFile(path.string());
+    return sim::World::load(world, path.parent_path().string());
   } catch (const std::exception& e) {  // std::invalid_argument, or a project file that failed
     throw ScriptError(path.string() + ": " + e.what());
   }

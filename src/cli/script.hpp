@@ -7,7 +7,7 @@
 // The operation is one of the Integration object's members (matched as late-bound calls match
 // them: letter case ignored, with or without the "CADintegr2_" prefix), or one of the host's own
 // words: "Create" makes another Integration object, "Release" destroys the addressed one.
-// Arguments use the value encoding of value_json.hpp. Object 1 exists from the start.
+// Arguments use the value encoding of input/value_codec.hpp. Object 1 exists from the start.
 #include <filesystem>
 #include <map>
 #include <memory>

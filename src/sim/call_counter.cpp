@@ -43,16 +43,17 @@ int registerMember(std::string_view name) {
   return it->second;
 }
 
-void CallCounter::call(int slot) {
-  auto index = static_cast<size_t>(slot);
-  if (index >= perSlot_.size()) perSlot_.resize(index + 1, 0);
-  ++perSlot_[index];
-  ++total_;
-  if (armed_ && (armed_->slot < 0 || armed_->slot == slot) && --armed_->remaining == 0) {
-    AutomationError failure(armed_->number, std::move(armed_->text));
-    armed_.reset();
-    throw failure;
+void CallCounter::meetFaults(int slot) {
+  Armed* firing = nullptr;
+  for (Armed& f : faults_) {
+    if (f.slot >= 0 && f.slot != slot) continue;
+    ++f.seen;
+    if (!firing && (f.onward ? f.seen >= f.at : f.seen == f.at)) firing = &f;
   }
+  if (!firing) return;
+  AutomationError failure(firing->number, firing->text);
+  if (!firing->onward) faults_.erase(faults_.begin() + (firing - faults_.data()));
+  throw failure;
 }
 
 int64_t CallCounter::count(std::string_view member) const {
@@ -74,10 +75,17 @@ void CallCounter::reset() {
   total_ = 0;
 }
 
+void CallCounter::addFault(const Fault& fault) {
+  if (fault.call < 1) throw std::invalid_argument("the call to fail is counted from 1");
+  const int slot = fault.member.empty() ? -1 : registerMember(fault.member);
+  faults_.push_back(Armed{slot, fault.call, fault.onward, 0, fault.number, fault.text});
+}
+
 void CallCounter::arm(std::string_view member, int64_t n, int32_t number, std::string text) {
+  Fault fault{std::string(member), n, false, number, std::move(text)};
   if (n < 1) throw std::invalid_argument("the call to fail is counted from 1");
-  int slot = member.empty() ? -1 : registerMember(member);
-  armed_ = Armed{slot, n, number, std::move(text)};
+  disarm();
+  addFault(fault);
 }
 
 }  // namespace marlowick::sim

@@ -1,7 +1,6 @@
 #pragma once
-// Values in the world format: a JSON string, number, true/false or null stands for itself (an
-// integral number is a Long, any other a Double); {"Integer": n}, {"Long": n}, {"Double": x},
-// {"Date": "2025-01-06T08:00:00"} and {"String": "..."} say the type where it matters.
+// Values in the world format (property values, lags, work, delay, units): the value codec of
+// input/value_codec.hpp in its world scope, which holds no objects or arrays.
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -10,9 +9,8 @@
 
 namespace marlowick::sim {
 
-// Throws std::invalid_argument naming the place for a value that is none of the above.
+// Throws std::invalid_argument naming the place ("projects[0].properties[1].value: ...").
 Variant variantFromJson(const nlohmann::json& value, const std::string& where);
-// Objects and arrays, which the world cannot hold, are written as null.
 nlohmann::json variantToJson(const Variant& value);
 
 }  // namespace marlowick::sim

@@ -8,10 +8,10 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "common/automation_error.hpp"
+#include "input/user_file.hpp"
 #include "msproject/automation.hpp"
 #include "sim/errors.hpp"
 #include "sim/field_table.hpp"
@@ -719,15 +719,13 @@ std::string formatProjectXml(const nlohmann::json& project) {
 }
 
 nlohmann::json readProjectXml(const std::string& path) {
-  std::error_code ignored;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (!in || std::filesystem::is_directory(path, ignored)) {
-    throw AutomationError(kFileError, "cannot open file " + path);
+  std::string text;
+  try {
+    text = input::readUserFile(path);
+  } catch (const input::UserFileError& e) {
+    throw AutomationError(kFileError, e.what());
   }
-  text << in.rdbuf();
-  if (in.bad()) throw AutomationError(kFileError, "cannot open file " + path);
-  json project = parseDocument(text.str(), path);
+  json project = parseDocument(text, path);
   project["fullName"] = path;
   project["name"] = fileNamePart(path);
   return project;

@@ -1,11 +1,11 @@
 #include "sim/world.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "common/text.hpp"
+#include "input/json_text.hpp"
+#include "input/user_file.hpp"
 #include "msproject/platform.hpp"
 #include "sim/objects.hpp"
 #include "sim/world_io.hpp"
@@ -24,12 +24,14 @@ std::shared_ptr<World> World::load(const nlohmann::json& world, const std::strin
 }
 
 std::shared_ptr<World> World::loadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::invalid_argument(path + ": cannot read the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  nlohmann::json world = nlohmann::json::parse(text.str(), nullptr, false);
-  if (world.is_discarded()) throw std::invalid_argument(path + ": not JSON");
+  nlohmann::json world;
+  try {
+    world = input::parseJson(input::readUserFile(path));
+  } catch (const input::UserFileError& e) {
+    throw std::invalid_argument(e.what());
+  } catch (const input::JsonError& e) {
+    throw std::invalid_argument(path + ": " + e.what());
+  }
   return load(world, std::filesystem::path(path).parent_path().string());
 }
 
@@ -58,6 +60,7 @@ void World::failCall(const std::string& member, int64_t n, int32_t number, std::
 void World::failAnyCall(int64_t n, int32_t number, std::string text) {
   state_->counter.arm("", n, number, std::move(text));
 }
+void World::addFault(const Fault& fault) { state_->counter.addFault(fault); }
 void World::disarm() { state_->counter.disarm(); }
 
 State& World::state() { return *state_; }

@@ -1,6 +1,6 @@
 #pragma once
 // The simulated application as a whole: loaded from a JSON world (docs/world-format.md), written
-// back in the same format, with every automation call counted and any call failable.
+// back in the same format, with every automation call counted and any calls failable.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "msproject/automation.hpp"
+#include "sim/call_counter.hpp"
 
 namespace marlowick::sim {
 
@@ -40,9 +41,12 @@ class World {
   const std::map<std::string, int64_t>& callCounts() const;
   void resetCounts();
   // Makes the n-th call (from 1, counted from now) of a member, or of any member, fail with the
-  // number and text instead of running. One failure at a time; a later arm replaces it.
+  // number and text instead of running, in place of every failure armed before (the world's
+  // "faults" included).
   void failCall(const std::string& member, int64_t n, int32_t number, std::string text);
   void failAnyCall(int64_t n, int32_t number, std::string text);
+  // Adds a failure beside those armed already (as the world's "faults" do).
+  void addFault(const Fault& fault);
   void disarm();
 
   State& state();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "sim/errors.hpp"
+#include "sim/fault_reader.hpp"
 #include "sim/project_reader.hpp"
 #include "sim/project_xml.hpp"
 #include "sim/world_io.hpp"
@@ -117,7 +118,7 @@ std::shared_ptr<State> readWorld(const json& world, const std::string& baseDir) 
     state->running = false;
     return state;
   }
-  checkObject(world, "", {"projects", "active", "selection", "fieldTitles", "visible"});
+  checkObject(world, "", {"projects", "active", "selection", "fieldTitles", "visible", "faults"});
   state->visible = flagOf(world, "visible", "", true);
   ProjectReader reader(*state, baseDir);
   if (auto titles = world.find("fieldTitles"); titles != world.end()) {
@@ -139,6 +140,7 @@ std::shared_ptr<State> readWorld(const json& world, const std::string& baseDir) 
     state->active = windows.front();
   }
   if (auto s = world.find("selection"); s != world.end()) readSelection(*state, *s);
+  if (auto f = world.find("faults"); f != world.end()) readFaults(state->counter, *f, "faults");
   return state;
 }
 

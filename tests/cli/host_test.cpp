@@ -315,6 +315,26 @@ TEST(Host, ABadScriptLeavesTheOutputsAsTheyWere) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("t.txt")));
 }
 
+TEST(Host, AFaultOfTheWorldShowsInTheAnswerOfTheCallThatMeetsIt) {
+  TempDir dir;
+  std::string script = dir.write("s.json", R"({"application": {
+      "projects": [{"name": "Demo.mpp", "fullName": "/plans/Demo.mpp"}],
+      "faults": [{"member": "Project.FullName", "call": 2, "number": 1004,
+                  "message": "Disk not ready"}]},
+    "calls": [["GetFileName", "ROOT"], ["GetFileName", "ROOT"], ["GetFileName", "ROOT"]]})");
+  HostRun run = host({"run", script});
+  ASSERT_EQ(run.code, kExitRan) << run.err;
+  std::vector<std::string> lines = splitLines(run.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const json ok = json::parse(R"({"number": 0, "message": ""})");
+  EXPECT_EQ(json::parse(lines[0])["result"], "/plans/Demo.mpp");
+  EXPECT_EQ(json::parse(lines[0])["error"], ok);
+  EXPECT_EQ(json::parse(lines[1])["result"], "");
+  EXPECT_EQ(json::parse(lines[1])["error"],
+            json::parse(R"({"number": 1004, "message": "Disk not ready"})"));
+  EXPECT_EQ(json::parse(lines[2])["error"], ok);
+}
+
 TEST(Host, TheQuickStartExampleRuns) {
   HostRun run = host({"run", MARLOWICK_EXAMPLES "/quickstart.json"});
   ASSERT_EQ(run.code, kExitRan) << run.err;

@@ -68,7 +68,8 @@ TEST_F(DocumentsTest, BackupKeepsThePreviousFileAndCloseSavesFirst) {
 
 TEST_F(DocumentsTest, MissingAndUnreadableFilesRaise) {
   std::ofstream(file("junk.xml")) << "not a project";
-  for (const std::string& name : {file("missing.xml"), file("junk.xml")}) {
+  for (const std::string& name :
+       {file("missing.xml"), file("junk.xml"), std::string("/dev/zero")}) {
     EXPECT_EQ(errorOf([&] { app->FileOpen(name); }), 1004) << name;
     std::string path = name;
     EXPECT_EQ(errorOf([&] { world->createGlobal()->ConsolidateProjects(path, false, true); }),

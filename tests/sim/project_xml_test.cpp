@@ -445,7 +445,7 @@ TEST_F(ProjectXmlFile, RaisesForFilesItCannotOpenWriteOrRead) {
   auto error = errorOf([&] { readProjectXml(missing); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->number(), 1004);
-  EXPECT_EQ(error->description(), "cannot open file " + missing);
+  EXPECT_EQ(error->description(), "cannot open " + missing + ": No such file or directory");
 
   std::string nowhere = (dir_ / "no" / "such" / "dir.xml").string();
   error = errorOf([&] { writeProjectXml(kRichProject, nowhere); });

@@ -126,9 +126,14 @@ TEST(WorldFormat, BadWorldsNameThePlace) {
        "projects[0].properties[0].type: expected a number from 1 to 5"},
       {R"({"fieldTitles": {"188743694": "Title"}})",
        "fieldTitles.188743694: not the id of a custom field"},
-      {R"({"projects": [{"file": "/nowhere/plan.xml"}]})", "projects[0].file: cannot open file"},
+      {R"({"projects": [{"file": "/nowhere/plan.xml"}]})",
+       "projects[0].file: cannot open /nowhere/plan.xml: No such file or directory"},
       {R"({"projects": [{"properties": [{"name": "P", "value": {"Float": 1}}]}]})",
-       "projects[0].properties[0].value.Float: unknown value type"},
+       "projects[0].properties[0].value: unknown value type \"Float\""},
+      {R"({"projects": [{"properties": [{"name": "P", "type": 1, "value": 18446744073709551615}]}]})",
+       "projects[0].properties[0].value: the number 18446744073709551615 does not fit in a Long"},
+      {R"({"projects": [{"properties": [{"name": "P", "value": {"Collection": []}}]}]})",
+       "projects[0].properties[0].value: a world holds no Collection values"},
       {R"({"projects": [{"tasks": [{}, {"predecessors": [{"uid": 1, "lag": "soon"}]}]}]})",
        "projects[0].tasks[1].predecessors[0].lag: expected minutes or a duration text"},
   };
@@ -272,6 +277,138 @@ TEST_F(CallsTest, TheNthCallOfAnyMemberFails) {
   world->failAnyCall(100, 5, "x");  // replaces the failure armed before
   EXPECT_EQ(readNames(), 3);
   EXPECT_THROW(world->failAnyCall(0, 5, "x"), std::invalid_argument);
+}
+
+// What three rounds of reading the three task names meet: "3" when all are read, else the
+// error number and the names read before it.
+std::vector<std::string> roundsWithFaults(const std::string& faults) {
+  auto world = worldOf(R"({"projects": [{"name": "A",
+      "tasks": [{"name": "T1"}, {"name": "T2"}, {"name": "T3"}]}], "faults": )" +
+                       faults + "}");
+  Ref<Application> app = world->application();
+  std::vector<std::string> rounds;
+  for (int round = 0; round < 3; ++round) {
+    int read = 0;
+    try {
+      for (auto& t : app->ActiveProject()->GetTasks()->Items()) {
+        t->Name();
+        ++read;
+      }
+      rounds.push_back(std::to_string(read));
+    } catch (const AutomationError& e) {
+      rounds.push_back(std::to_string(e.number()) + " after " + std::to_string(read));
+    }
+  }
+  return rounds;
+}
+
+struct FaultCase {
+  const char* name;
+  const char* faults;
+  std::vector<std::string> rounds;
+};
+
+// A round makes 6 calls: ActiveProject, GetTasks, Items, then Name three times.
+TEST(WorldFaults, FailTheChosenCalls) {
+  const FaultCase cases[] = {
+      {"none", "[]", {"3", "3", "3"}},
+      {"second call of a member",
+       R"([{"member": "Task.Name", "call": 2, "number": 1004}])",
+       {"1004 after 1", "3", "3"}},
+      {"every call from the fifth on",
+       R"([{"member": "Task.Name", "from": 5, "number": 1004}])",
+       {"3", "1004 after 1", "1004 after 0"}},
+      {"fourth call of any member",
+       R"([{"member": "*", "call": 4, "number": 91}])",
+       {"91 after 0", "3", "3"}},
+      {"any member from the eighth on",
+       R"([{"member": "*", "from": 8, "number": 70}])",
+       {"3", "70 after 0", "70 after 0"}},
+      {"two faults of one member count on their own",
+       R"([{"member": "Task.Name", "call": 1, "number": 5},
+           {"member": "Task.Name", "call": 3, "number": 6}])",
+       {"5 after 0", "6 after 1", "3"}},
+      {"the first of two faults meeting one call fails it",
+       R"([{"member": "Project.GetTasks", "call": 2, "number": 7},
+           {"member": "*", "call": 8, "number": 9}])",
+       {"3", "7 after 0", "3"}},
+      {"a member never called",
+       R"([{"member": "Task.Delete", "call": 1, "number": 5}])",
+       {"3", "3", "3"}},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(roundsWithFaults(c.faults), c.rounds);
+  }
+}
+
+TEST(WorldFaults, FailWithTheMessageGivenOrTheStandardText) {
+  auto world = worldOf(R"({"projects": [{"name": "A"}], "faults": [
+      {"member": "Application.ActiveProject", "call": 1, "number": 1004,
+       "message": "Disk not ready"},
+      {"member": "Application.ActiveProject", "call": 2, "number": 91}]})");
+  Ref<Application> app = world->application();
+  for (const char* text : {"Disk not ready", "Object variable or With block variable not set"}) {
+    try {
+      app->ActiveProject();
+      ADD_FAILURE() << "no failure";
+    } catch (const AutomationError& e) {
+      EXPECT_EQ(e.description(), text);
+    }
+  }
+  EXPECT_EQ(errorOf([&] { app->ActiveProject(); }), 0);
+  EXPECT_EQ(world->calls("Application.ActiveProject"), 3);  // the failing calls are counted
+}
+
+TEST(WorldFaults, ArmingFromCodeReplacesThemAndAddingKeepsThem) {
+  auto world = worldOf(R"({"projects": [{"name": "A"}],
+                           "faults": [{"member": "*", "from": 1, "number": 5}]})");
+  Ref<Application> app = world->application();
+  world->addFault({"Application.ActiveProject", 1, false, 6, "added"});
+  EXPECT_EQ(errorOf([&] { app->ActiveProject(); }), 5);  // the world's fault comes first
+  world->failAnyCall(2, 7, "armed");
+  EXPECT_EQ(errorOf([&] { app->ActiveProject(); }), 0);
+  EXPECT_EQ(errorOf([&] { app->ActiveProject(); }), 7);
+  EXPECT_EQ(errorOf([&] { app->ActiveProject(); }), 0);
+}
+
+TEST(WorldFaults, BadFaultsNameThePlace) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"member": "*", "call": 1, "number": 5})", "faults: expected a list of faults"},
+      {R"([7])", "faults[0]: expected an object"},
+      {R"([{"call": 1, "number": 5}])", "faults[0]: expected a \"member\""},
+      {R"([{"member": 5, "call": 1, "number": 5}])", "faults[0].member: expected a text"},
+      {R"([{"member": "Name", "call": 1, "number": 5}])",
+       "faults[0].member: expected a member as \"Class.Member\""},
+      {R"([{"member": "Task.", "call": 1, "number": 5}])", "faults[0].member: expected a member"},
+      {R"([{"member": "Task.Get Field", "call": 1, "number": 5}])",
+       "faults[0].member: expected a member"},
+      {R"([{"member": "*", "number": 5}])", "faults[0]: expected \"call\""},
+      {R"([{"member": "*", "call": 1, "from": 2, "number": 5}])", "faults[0]: expected \"call\""},
+      {R"([{"member": "*", "call": 0, "number": 5}])",
+       "faults[0].call: expected a number from 1 to 2147483647"},
+      {R"([{"member": "*", "from": 1.5, "number": 5}])", "faults[0].from: expected a whole number"},
+      {R"([{"member": "*", "call": 18446744073709551615, "number": 5}])",
+       "faults[0].call: expected a number from 1"},
+      {R"([{"member": "*", "call": 1}])", "faults[0]: expected a \"number\""},
+      {R"([{"member": "*", "call": 1, "number": 0}])", "faults[0].number: 0 is no error"},
+      {R"([{"member": "*", "call": 1, "number": 2147483648}])",
+       "faults[0].number: expected a number from -2147483648 to 2147483647"},
+      {R"([{"member": "*", "call": 1, "number": "5"}])", "faults[0].number: expected a number"},
+      {R"([{"member": "*", "call": 1, "number": 5, "message": 5}])",
+       "faults[0].message: expected a text"},
+      {R"([{"member": "*", "call": 1, "number": 5, "times": 2}])", "faults[0].times: unknown key"},
+      {R"([{"member": "*", "call": 1, "number": 5}, {}])", "faults[1]: expected a \"member\""},
+  };
+  for (const auto& [faults, message] : cases) {
+    SCOPED_TRACE(faults);
+    try {
+      worldOf(std::string(R"({"faults": )") + faults + "}");
+      ADD_FAILURE() << "loaded";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -1,25 +1,22 @@
-#include "cli/value_json.hpp"
+#include "input/value_codec.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <string_view>
+#include <string>
 #include <utility>
-#include <vector>
 
 #include "common/collection.hpp"
 #include "common/convert.hpp"
 #include "common/dictionary.hpp"
+#include "input/json_text.hpp"
 
-namespace marlowick::cli {
+namespace marlowick::input {
 namespace {
 
 using nlohmann::json;
-
-// Deeper values are refused on input, so that no script can exhaust the stack.
-constexpr int kMaxDepth = 64;
 
 // --- output ---------------------------------------------------------------------------------
 
@@ -30,10 +27,12 @@ OrderedJson tagged(const char* tag, OrderedJson value) {
 }
 
 // JSON has no text for the non-finite doubles; they are written as these strings.
-OrderedJson encodeDouble(double d) {
-  if (std::isnan(d)) return "NaN";
-  if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
-  return d;  // the shortest text that reads back as the same double
+OrderedJson encodeDouble(double d, ValueScope scope) {
+  if (std::isnan(d)) return tagged("Double", "NaN");
+  if (std::isinf(d)) return tagged("Double", d > 0 ? "Infinity" : "-Infinity");
+  // A bare integral number would read back as a Long.
+  if (scope == ValueScope::World && d != std::floor(d)) return d;
+  return tagged("Double", d);  // the shortest text that reads back as the same double
 }
 
 OrderedJson encodeObject(const ObjectPtr& object) {
@@ -62,15 +61,15 @@ OrderedJson encodeArray(const Array& array) {
 
 // --- input ----------------------------------------------------------------------------------
 
-[[noreturn]] void fail(const std::string& message) { throw DecodeError(message); }
+[[noreturn]] void fail(const std::string& message) { throw ValueError(message); }
 
 // Runs decode() and prefixes any failure with where in the enclosing value it happened.
 template <class F>
 auto within(const std::string& place, F&& decode) {
   try {
     return decode();
-  } catch (const DecodeError& e) {
-    throw DecodeError(place + ": " + e.what());
+  } catch (const ValueError& e) {
+    throw ValueError(place + ": " + e.what());
   }
 }
 
@@ -79,7 +78,8 @@ std::string shown(const json& j) {
   return text.size() > 60 ? text.substr(0, 57) + "..." : text;
 }
 
-// An integral JSON number within [low, high]; what names the target in messages.
+// An integral JSON number within [low, high]; what names the target in messages. Numbers of 2^63
+// and above are held unsigned and compared as such, so none wraps into range.
 int64_t integral(const json& j, int64_t low, int64_t high, const char* what) {
   if (!j.is_number_integer()) fail(std::string(what) + " must be an integer, not " + shown(j));
   if (j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(high)) {
@@ -95,7 +95,8 @@ int64_t integralOf(const json& j, const char* what) {
   return integral(j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), what);
 }
 
-Variant decodeAt(const json& j, int depth);
+// depth counts the JSON levels of arrays and objects around j.
+Variant decodeAt(const json& j, ValueScope scope, size_t depth);
 
 Variant decodeDouble(const json& j) {
   if (j.is_number()) return j.get<double>();
@@ -117,7 +118,8 @@ const json& listOf(const json& j, const char* tag) {
   return j;
 }
 
-Variant decodeDictionary(const json& j, int depth) {
+// depth counts the tag's object; a Dictionary's values are two levels further in.
+Variant decodeDictionary(const json& j, size_t depth) {
   auto dict = std::make_shared<Dictionary>();
   size_t n = 0;
   for (const json& entry : listOf(j, "Dictionary")) {
@@ -128,23 +130,23 @@ Variant decodeDictionary(const json& j, int depth) {
       if (!entry[0].is_string()) fail("the key must be a string, not " + shown(entry[0]));
       const std::string key = entry[0].get<std::string>();
       if (dict->exists(key)) fail("the key " + shown(entry[0]) + " appears twice");
-      dict->add(key, decodeAt(entry[1], depth + 1));
+      dict->add(key, decodeAt(entry[1], ValueScope::Host, depth + 2));
     });
   }
   return dict;
 }
 
-Variant decodeCollection(const json& j, int depth) {
+Variant decodeCollection(const json& j, size_t depth) {
   auto coll = std::make_shared<Collection>();
   size_t n = 0;
   for (const json& item : listOf(j, "Collection")) {
     coll->add(within("Collection item " + std::to_string(++n),
-                     [&] { return decodeAt(item, depth + 1); }));
+                     [&] { return decodeAt(item, ValueScope::Host, depth + 1); }));
   }
   return coll;
 }
 
-Variant decodeArray(const json& j, int depth) {
+Variant decodeArray(const json& j, size_t depth) {
   Array array;
   if (auto lb = j.find("lbound"); lb != j.end()) {
     array.lbound = static_cast<int32_t>(
@@ -153,7 +155,7 @@ Variant decodeArray(const json& j, int depth) {
   for (const json& item : listOf(j["Array"], "Array")) {
     const int64_t index = array.lbound + static_cast<int64_t>(array.items.size());
     array.items.push_back(within("Array element " + std::to_string(index),
-                                 [&] { return decodeAt(item, depth + 1); }));
+                                 [&] { return decodeAt(item, ValueScope::Host, depth + 1); }));
   }
   if (array.lbound + static_cast<int64_t>(array.items.size()) - 1 >
       std::numeric_limits<int32_t>::max()) {
@@ -162,30 +164,52 @@ Variant decodeArray(const json& j, int depth) {
   return Variant(std::move(array));
 }
 
-Variant decodeTagged(const json& j, int depth) {
-  const bool isArray = j.contains("Array");
-  if (j.size() != 1 && !(isArray && j.size() == 2 && j.contains("lbound"))) {
-    fail("a value object has exactly one key naming its type (" + shown(j) + ")");
-  }
-  if (isArray) return decodeArray(j, depth);
-  const auto only = j.begin();
-  const std::string& tag = only.key();
-  const json& v = only.value();
-  if (tag == "Integer") {
-    return Variant::integer(static_cast<int16_t>(integralOf<int16_t>(v, "an Integer (16 bits)")));
-  }
-  if (tag == "Long") return static_cast<int32_t>(integralOf<int32_t>(v, "a Long (32 bits)"));
-  if (tag == "Double") return decodeDouble(v);
-  if (tag == "Date") return decodeDate(v);
+bool holdsObjects(const std::string& tag) {
+  return tag == "Nothing" || tag == "Dictionary" || tag == "Collection" || tag == "Array" ||
+         tag == "Object";
+}
+
+// The types a value object may name, for messages.
+const char* tagsOf(ValueScope scope) {
+  return scope == ValueScope::World
+             ? "Integer, Long, Double, Date, String"
+             : "Integer, Long, Double, Date, String, Nothing, Dictionary, Collection, Array";
+}
+
+Variant decodeHostObject(const std::string& tag, const json& v, size_t depth) {
   if (tag == "Nothing") {
     if (!v.is_null()) fail("Nothing is written {\"Nothing\": null}");
     return Variant::nothing();
   }
   if (tag == "Dictionary") return decodeDictionary(v, depth);
   if (tag == "Collection") return decodeCollection(v, depth);
-  if (tag == "Object") fail("an application object cannot be written in a script");
-  fail("unknown value type \"" + tag +
-       "\" (Integer, Long, Double, Date, Nothing, Dictionary, Collection, Array)");
+  fail("an application object cannot be written in a script");
+}
+
+Variant decodeTagged(const json& j, ValueScope scope, size_t depth) {
+  const bool isArray = j.contains("Array");
+  if (j.size() != 1 && !(isArray && j.size() == 2 && j.contains("lbound"))) {
+    fail("a value object has exactly one key naming its type (" + shown(j) + ")");
+  }
+  const std::string tag = isArray ? "Array" : j.begin().key();
+  const json& v = j.begin().value();
+  if (holdsObjects(tag) && scope == ValueScope::World) {
+    fail("a world holds no " + tag + " values (only " + tagsOf(scope) +
+         ", and plain strings, numbers, true, false and null)");
+  }
+  if (tag == "Integer") {
+    return Variant::integer(static_cast<int16_t>(integralOf<int16_t>(v, "an Integer (16 bits)")));
+  }
+  if (tag == "Long") return static_cast<int32_t>(integralOf<int32_t>(v, "a Long (32 bits)"));
+  if (tag == "Double") return decodeDouble(v);
+  if (tag == "Date") return decodeDate(v);
+  if (tag == "String") {
+    if (!v.is_string()) fail("a String must be a JSON string, not " + shown(v));
+    return v.get<std::string>();
+  }
+  if (tag == "Array") return decodeArray(j, depth);
+  if (holdsObjects(tag)) return decodeHostObject(tag, v, depth);
+  fail("unknown value type \"" + tag + "\" (" + tagsOf(scope) + ")");
 }
 
 Variant decodeBareInteger(const json& j) {
@@ -198,9 +222,11 @@ Variant decodeBareInteger(const json& j) {
        shown(j) + "}");
 }
 
-Variant decodeAt(const json& j, int depth) {
-  if (depth >= kMaxDepth) {
-    fail("the value is nested more than " + std::to_string(kMaxDepth) + " levels deep");
+Variant decodeAt(const json& j, ValueScope scope, size_t depth) {
+  // Parsed text cannot nest deeper; this guards values built some other way.
+  if (j.is_structured() && depth >= kMaxJsonDepth) {
+    fail("the value nests deeper than " + std::to_string(kMaxJsonDepth) +
+         " levels of arrays and objects");
   }
   switch (j.type()) {
     case json::value_t::null:
@@ -215,8 +241,9 @@ Variant decodeAt(const json& j, int depth) {
     case json::value_t::number_float:
       return j.get<double>();
     case json::value_t::object:
-      return decodeTagged(j, depth);
+      return decodeTagged(j, scope, depth + 1);
     case json::value_t::array:
+      if (scope == ValueScope::World) fail("a JSON array is no value in a world");
       fail("a bare JSON array is no value; write {\"Collection\": [...]} or {\"Array\": [...]}");
     default:
       fail("no value is written " + shown(j));
@@ -225,16 +252,17 @@ Variant decodeAt(const json& j, int depth) {
 
 }  // namespace
 
-OrderedJson encodeValue(const Variant& value) {
+OrderedJson encodeValue(const Variant& value, ValueScope scope) {
+  const bool host = scope == ValueScope::Host;
   switch (value.type()) {
     case Variant::Type::Empty:
       return nullptr;
     case Variant::Type::Integer:
       return tagged("Integer", value.asInteger());
     case Variant::Type::Long:
-      return tagged("Long", value.asLong());
+      return host ? tagged("Long", value.asLong()) : OrderedJson(value.asLong());
     case Variant::Type::Double:
-      return tagged("Double", encodeDouble(value.asDouble()));
+      return encodeDouble(value.asDouble(), scope);
     case Variant::Type::Date:
       return tagged("Date", formatIsoDate(value.asDate()));
     case Variant::Type::String:
@@ -242,13 +270,16 @@ OrderedJson encodeValue(const Variant& value) {
     case Variant::Type::Boolean:
       return value.asBoolean();
     case Variant::Type::Object:
-      return encodeObject(value.asObject());
+      // The application refuses objects as world values, so a world never holds one.
+      return host ? encodeObject(value.asObject()) : OrderedJson();
     case Variant::Type::Array:
-      return encodeArray(value.asArray());
+      return host ? encodeArray(value.asArray()) : OrderedJson();
   }
   return nullptr;
 }
 
-Variant decodeValue(const nlohmann::json& json) { return decodeAt(json, 0); }
+Variant decodeValue(const nlohmann::json& json, ValueScope scope) {
+  return decodeAt(json, scope, 0);
+}
 
-}  // namespace marlowick::cli
+}  // namespace marlowick::input

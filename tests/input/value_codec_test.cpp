@@ -1,5 +1,5 @@
 // The value encoding, both ways.
-#include "cli/value_json.hpp"
+#include "input/value_codec.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@
 #include "common/collection.hpp"
 #include "common/convert.hpp"
 #include "common/dictionary.hpp"
+#include "input/json_text.hpp"
 
-namespace marlowick::cli {
+namespace marlowick::input {
 namespace {
 
 using nlohmann::json;
@@ -128,18 +129,97 @@ TEST(ValueJson, ValuesThatDoNotDecodeSayWhereAndWhy) {
       {R"({"Single": 1})", "unknown value type \"Single\""},
       {R"({"Long": 1, "Integer": 2})", "exactly one key"},
       {"{}", "exactly one key"},
-      {deep, "nested more than 64 levels deep"},
+      {deep, "nests deeper than 100 levels of arrays and objects"},
   };
   for (const auto& [input, message] : cases) {
     SCOPED_TRACE(input.substr(0, 80));
     try {
       decodeValue(json::parse(input));
       ADD_FAILURE() << "decoded";
-    } catch (const DecodeError& e) {
+    } catch (const ValueError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
 }
 
+std::string worldEncoded(const Variant& v) { return encodeValue(v, ValueScope::World).dump(); }
+
+// A world writes plain values as short as reads back the same, and reads them back.
+TEST(WorldValues, EncodeAndReadBack) {
+  const RoundTrip cases[] = {
+      {"empty", Variant(), "null"},
+      {"string", "Straße", "\"Straße\""},
+      {"boolean", false, "false"},
+      {"integer", Variant::integer(7), R"({"Integer":7})"},
+      {"long", -5, "-5"},
+      {"double", 2.5, "2.5"},
+      {"integral double", 3.0, R"({"Double":3.0})"},
+      {"large double", 1e300, R"({"Double":1e+300})"},
+      {"NaN", std::numeric_limits<double>::quiet_NaN(), R"({"Double":"NaN"})"},
+      {"infinity", std::numeric_limits<double>::infinity(), R"({"Double":"Infinity"})"},
+      {"date", *parseIsoDate("2025-01-06T08:00:00"), R"({"Date":"2025-01-06T08:00:00"})"},
+  };
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(worldEncoded(c.value), c.text);
+    EXPECT_EQ(worldEncoded(decodeValue(json::parse(c.text), ValueScope::World)), c.text);
+  }
+}
+
+TEST(WorldValues, HoldNoObjectsOrArrays) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"Dictionary": []})", "a world holds no Dictionary values"},
+      {R"({"Collection": []})", "a world holds no Collection values"},
+      {R"({"Array": [], "lbound": 1})", "a world holds no Array values"},
+      {R"({"Nothing": null})", "a world holds no Nothing values"},
+      {R"({"Object": "Task"})", "a world holds no Object values"},
+      {"[1]", "a JSON array is no value in a world"},
+      {R"({"Single": 1})", "unknown value type \"Single\" (Integer, Long, Double, Date, String)"},
+  };
+  for (const auto& [input, message] : cases) {
+    SCOPED_TRACE(input);
+    try {
+      decodeValue(json::parse(input), ValueScope::World);
+      ADD_FAILURE() << "decoded";
+    } catch (const ValueError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Scripts and worlds read plain values by the same rules, numbers at the edges included.
+TEST(BothScopes, ReadPlainValuesAlike) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"String": "5"})", R"("5")"},
+      {"5", R"({"Long":5})"},
+      {"2147483647", R"({"Long":2147483647})"},
+      {"2147483648", "does not fit in a Long (32 bits)"},
+      {"3000000000", "write it with a decimal point, or as {\"Double\": 3000000000}"},
+      {"9223372036854775808", "the number 9223372036854775808 does not fit in a Long"},
+      {"18446744073709551615", "the number 18446744073709551615 does not fit in a Long"},
+      {"-9223372036854775808", "the number -9223372036854775808 does not fit in a Long"},
+      {"3000000000.0", R"({"Double":3000000000.0})"},
+      {R"({"Long": 9223372036854775808})", "9223372036854775808 is out of the range of a Long"},
+      {R"({"Integer": 18446744073709551615})", "is out of the range of an Integer (16 bits)"},
+      {R"({"Double": 9223372036854775808})", R"({"Double":9.223372036854776e+18})"},
+      {R"({"Double": -9223372036854775808})", R"({"Double":-9.223372036854776e+18})"},
+      {R"({"Double": 1e300})", R"({"Double":1e+300})"},
+      {R"({"String": 5})", "a String must be a JSON string, not 5"},
+  };
+  for (const auto& [input, expected] : cases) {
+    for (ValueScope scope : {ValueScope::Host, ValueScope::World}) {
+      SCOPED_TRACE(std::string(input) +
+                   (scope == ValueScope::Host ? " in a script" : " in a world"));
+      std::string outcome;
+      try {
+        outcome = encodeValue(decodeValue(parseJson(input), scope)).dump();
+      } catch (const ValueError& e) {
+        outcome = e.what();
+      }
+      EXPECT_NE(outcome.find(expected), std::string::npos) << outcome;
+    }
+  }
+}
+
 }  // namespace
-}  // namespace marlowick::cli
+}  // namespace marlowick::input

@@ -1,0 +1,59 @@
+#include "input/user_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+namespace marlowick::input {
+namespace {
+
+struct CloseFile {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string reason(int error) { return std::generic_category().message(error); }
+
+std::string sizeText(size_t bytes) {
+  if (bytes % (size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+[[noreturn]] void tooLarge(const std::filesystem::path& path, size_t limit) {
+  throw UserFileError("cannot read " + path.string() + ": it is larger than " + sizeText(limit));
+}
+
+}  // namespace
+
+std::string readUserFile(const std::filesystem::path& path, size_t limit) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    throw UserFileError("cannot open " + path.string() + ": " + reason(EISDIR));
+  }
+  if (std::filesystem::is_regular_file(path, ec)) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > limit) tooLarge(path, limit);
+  }
+  errno = 0;
+  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.string().c_str(), "rb"));
+  if (!file) throw UserFileError("cannot open " + path.string() + ": " + reason(errno));
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    const size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+    if (std::memchr(chunk, '\0', n)) {
+      throw UserFileError("cannot read " + path.string() +
+                          ": it holds NUL bytes, so it is no text file");
+    }
+    if (n > limit - text.size()) tooLarge(path, limit);
+    text.append(chunk, n);
+    if (n < sizeof chunk) break;
+  }
+  if (std::ferror(file.get())) {
+    throw UserFileError("cannot read " + path.string() + ": " + reason(errno ? errno : EIO));
+  }
+  return text;
+}
+
+}  // namespace marlowick::input
