@@ -1,5 +1,5 @@
 // FileTracer: one "OPERATION<TAB>TEXT" line per call, escaped, into a shared sink.
-#include "diagnostics/file_tracer.hpp"
+#include "cli/file_tracer.hpp"
 
 #include "common/automation_error.hpp"
 

@@ -1,5 +1,5 @@
 // PrettyTracer: the readable call tree, checked against a golden text with a scripted clock.
-#include "diagnostics/pretty_tracer.hpp"
+#include "cli/pretty_tracer.hpp"
 
 #include <gtest/gtest.h>
 

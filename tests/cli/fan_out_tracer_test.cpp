@@ -1,11 +1,11 @@
 // FanOutTracer: every call reaches every target, even past a failing one.
-#include "diagnostics/fan_out_tracer.hpp"
+#include "cli/fan_out_tracer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/automation_error.hpp"
-#include "diagnostics/recording_tracer.hpp"
+#include "support/recording_tracer.hpp"
 
 namespace marlowick {
 namespace {

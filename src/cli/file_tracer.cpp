@@ -1,4 +1,4 @@
-#include "diagnostics/file_tracer.hpp"
+#include "cli/file_tracer.hpp"
 
 #include "common/automation_error.hpp"
 

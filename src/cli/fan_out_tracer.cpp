@@ -1,4 +1,4 @@
-#include "diagnostics/fan_out_tracer.hpp"
+#include "cli/fan_out_tracer.hpp"
 
 #include <exception>
 

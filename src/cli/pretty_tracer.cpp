@@ -1,4 +1,4 @@
-#include "diagnostics/pretty_tracer.hpp"
+#include "cli/pretty_tracer.hpp"
 
 #include <cstdint>
 #include <cstdio>
