@@ -7,7 +7,7 @@
 #include "common/automation_error.hpp"
 #include "support/recording_tracer.hpp"
 
-namespace marlowick {
+namespace marlowick::cli {
 namespace {
 
 using ::testing::ElementsAre;
@@ -53,4 +53,4 @@ TEST(FanOutTracerTest, RaisesTheFirstFailureAfterCallingEveryTarget) {
 }
 
 }  // namespace
-}  // namespace marlowick
+}  // namespace marlowick::cli

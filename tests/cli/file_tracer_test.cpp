@@ -9,10 +9,11 @@
 #include <fstream>
 #include <sstream>
 
-namespace marlowick {
+namespace marlowick::cli {
 namespace {
 
 struct EscapeCase {
+  const char* name;
   const char* text;
   const char* written;
 };
@@ -25,11 +26,13 @@ TEST_P(EscapeTraceTextTest, EscapesTabLineBreaksAndBackslash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EscapeTraceTextTest,
-    ::testing::Values(EscapeCase{"", ""},
-                      EscapeCase{"Closing File: C:\\p\\a.mpp", "Closing File: C:\\\\p\\\\a.mpp"},
-                      EscapeCase{"a\tb\nc\rd", "a\\tb\\nc\\rd"},
-                      EscapeCase{"\\t is not a tab", "\\\\t is not a tab"},
-                      EscapeCase{"Zażółć \"quoted\" \x01", "Zażółć \"quoted\" \x01"}));
+    ::testing::Values(
+        EscapeCase{"Empty", "", ""},
+        EscapeCase{"Backslashes", "Closing File: C:\\p\\a.mpp", "Closing File: C:\\\\p\\\\a.mpp"},
+        EscapeCase{"TabAndLineBreaks", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        EscapeCase{"EscapeLookalike", "\\t is not a tab", "\\\\t is not a tab"},
+        EscapeCase{"OtherTextUnchanged", "Zażółć \"quoted\" \x01", "Zażółć \"quoted\" \x01"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileTracerTest, WritesOneLinePerCallWithTheTabAlwaysPresent) {
   std::ostringstream out;
@@ -115,4 +118,4 @@ TEST(FileTracerTest, FailedWriteRaises75AndTheSinkStaysUsable) {
 }
 
 }  // namespace
-}  // namespace marlowick
+}  // namespace marlowick::cli

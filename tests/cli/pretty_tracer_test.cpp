@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-namespace marlowick {
+namespace marlowick::cli {
 namespace {
 
 using std::chrono::nanoseconds;
@@ -112,4 +112,4 @@ TEST_F(PrettyTracerTest, LineBreaksInATextContinueUnderItsFirstCharacter) {
 }
 
 }  // namespace
-}  // namespace marlowick
+}  // namespace marlowick::cli
