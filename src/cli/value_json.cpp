@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/collection.hpp"
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 #include "common/dictionary.hpp"
 
 namespace marlowick::cli {

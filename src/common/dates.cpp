@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 
 namespace marlowick {
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/convert.hpp"
+#include "common/dates.hpp"
 #include "common/text.hpp"
 
 namespace marlowick::sim {

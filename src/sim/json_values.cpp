@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 
 namespace marlowick::sim {
 namespace {
