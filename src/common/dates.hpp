@@ -18,5 +18,7 @@ std::string formatIsoDate(Date d);
 std::optional<Date> parseIsoDate(std::string_view text);
 // How CStr writes a date: "1/6/2025 8:00:00 AM", "1/6/2025" at midnight.
 std::string formatVbDate(Date d);
+// The days of a month (1..12) of the Gregorian calendar: 28 to 31.
+int daysInMonth(int year, int month);
 
 }  // namespace marlowick
