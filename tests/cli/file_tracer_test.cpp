@@ -18,6 +18,8 @@ struct EscapeCase {
   const char* written;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
 class EscapeTraceTextTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(EscapeTraceTextTest, EscapesTabLineBreaksAndBackslash) {
