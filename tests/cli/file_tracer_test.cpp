@@ -18,8 +18,6 @@ struct EscapeCase {
   const char* written;
 };
 
-void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
-
 class EscapeTraceTextTest : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(EscapeTraceTextTest, EscapesTabLineBreaksAndBackslash) {
@@ -32,9 +30,9 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"Empty", "", ""},
         EscapeCase{"Backslashes", "Closing File: C:\\p\\a.mpp", "Closing File: C:\\\\p\\\\a.mpp"},
         EscapeCase{"TabAndLineBreaks", "a\tb\nc\rd", "a\\tb\\nc\\rd"},
-        EscapeCase{"EscapeLookalike", "\\t is not a tab", "\\\\t is not a tab"},
-        EscapeCase{"OtherTextUnchanged", "Zażółć \"quoted\" \x01", "Zażółć \"quoted\" \x01"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        EscapeCase{"EscapeLookingText", "\\t is not a tab", "\\\\t is not a tab"},
+        EscapeCase{"OtherTextAsItIs", "Zażółć \"quoted\" \x01", "Zażółć \"quoted\" \x01"}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
 TEST(FileTracerTest, WritesOneLinePerCallWithTheTabAlwaysPresent) {
   std::ostringstream out;
