@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "cli/fan_out_tracer.hpp"
+#include "cli/file_tracer.hpp"
+#include "cli/pretty_tracer.hpp"
 #include "cli/script.hpp"
 #include "common/automation_error.hpp"
-#include "diagnostics/fan_out_tracer.hpp"
-#include "diagnostics/file_tracer.hpp"
-#include "diagnostics/pretty_tracer.hpp"
 
 namespace marlowick::cli {
 

@@ -1,5 +1,6 @@
 // Visual Basic's conversions of a Variant, and how it reads and writes numbers.
 #include "common/convert.hpp"
+#include "common/dates.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -28,16 +28,4 @@ std::string formatDouble(double d);
 // Round half to even.
 double roundHalfEven(double d);
 
-// Dates: automation serials and the calendar.
-struct DateParts {
-  int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0;
-};
-DateParts toParts(Date d);
-Date fromParts(const DateParts& p);
-// "2025-01-06T08:00:00"
-std::string formatIsoDate(Date d);
-std::optional<Date> parseIsoDate(std::string_view text);
-// How CStr writes a date: "1/6/2025 8:00:00 AM", "1/6/2025" at midnight.
-std::string formatVbDate(Date d);
-
 }  // namespace marlowick

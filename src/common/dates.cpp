@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 
 namespace marlowick {
 
@@ -40,11 +40,6 @@ void civilFromDays(int64_t z, DateParts& p) {
 }
 
 bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysInMonth(int y, int m) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
-}
 
 bool validParts(const DateParts& p) {
   return p.year >= 100 && p.year <= 9999 && p.month >= 1 && p.month <= 12 && p.day >= 1 &&
@@ -82,6 +77,11 @@ bool readTime(std::string_view s, size_t pos, DateParts& p) {
 }
 
 }  // namespace
+
+int daysInMonth(int y, int m) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && isLeapYear(y) ? 29 : kDays[m - 1];
+}
 
 DateParts toParts(Date d) {
   // Far outside the years 100..9999; the clamp only keeps the arithmetic defined.

@@ -1,7 +1,8 @@
 #pragma once
 // LineTracer: a trace object whose every operation is one line, the operation's name and its
-// text ("WriteIn", "Integration.CADintegr2_Open"; StopTrace has an empty text). The file and
-// recording tracers and the fan-out are such tracers.
+// text ("WriteIn", "Integration.CADintegr2_Open"; StopTrace has an empty text). The command-line
+// host's file tracer and fan-out and the tests' recording tracer are such tracers, so it stays in
+// the library beside HostTracer.
 #include <string>
 #include <string_view>
 

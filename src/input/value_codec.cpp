@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "common/collection.hpp"
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 #include "common/dictionary.hpp"
 #include "input/json_text.hpp"
 

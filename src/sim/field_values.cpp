@@ -6,16 +6,11 @@
 #include <map>
 
 #include "common/convert.hpp"
+#include "common/dates.hpp"
 #include "common/text.hpp"
 
 namespace marlowick::sim {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool isDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -33,12 +28,6 @@ void skipSpaces(std::string_view s, size_t& pos) {
   while (pos < s.size() && s[pos] == ' ') ++pos;
 }
 
-int daysInMonth(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[month - 1];
-}
-
 // "h:mm[:ss] [AM|PM]" or "H:mm[:ss]" from pos to the end.
 bool readTime(std::string_view s, size_t pos, DateParts& p) {
   if (!readInt(s, pos, p.hour, 2) || pos >= s.size() || s[pos++] != ':') return false;
@@ -48,11 +37,11 @@ bool readTime(std::string_view s, size_t pos, DateParts& p) {
     if (!readInt(s, pos, p.second, 2) || p.second > 59) return false;
   }
   skipSpaces(s, pos);
-  std::string suffix = lower(s.substr(pos));
+  std::string suffix = upper(s.substr(pos));
   if (suffix.empty()) return p.hour <= 23;
-  if (suffix != "am" && suffix != "pm") return false;
+  if (suffix != "AM" && suffix != "PM") return false;
   if (p.hour < 1 || p.hour > 12) return false;
-  p.hour = p.hour % 12 + (suffix == "pm" ? 12 : 0);
+  p.hour = p.hour % 12 + (suffix == "PM" ? 12 : 0);
   return true;
 }
 
@@ -133,9 +122,9 @@ std::string formatHours(double minutes) {
 }
 
 std::optional<std::string> normaliseFlag(std::string_view text) {
-  std::string t = lower(trim(text));
-  if (t == "yes" || t == "true" || t == "1" || t == "-1") return "Yes";
-  if (t == "no" || t == "false" || t == "0") return "No";
+  std::string t = upper(trim(text));
+  if (t == "YES" || t == "TRUE" || t == "1" || t == "-1") return "Yes";
+  if (t == "NO" || t == "FALSE" || t == "0") return "No";
   return std::nullopt;
 }
 
@@ -200,8 +189,8 @@ std::optional<Duration> parseDuration(std::string_view text, double plainUnit) {
     std::map<std::string, std::pair<double, bool>> m;
     auto add = [&m](std::initializer_list<const char*> names, double minutes, double elapsed) {
       for (const char* n : names) {
-        m[n] = {minutes, false};
-        m[std::string("e") + n] = {elapsed, true};
+        m[upper(n)] = {minutes, false};
+        m[upper(std::string("e") + n)] = {elapsed, true};
       }
     };
     add({"m", "min", "mins", "minute", "minutes"}, 1, 1);
@@ -221,7 +210,7 @@ std::optional<Duration> parseDuration(std::string_view text, double plainUnit) {
   auto number = parseNumber(t.substr(0, pos));
   if (!number) return std::nullopt;
   skipSpaces(t, pos);
-  std::string unit = lower(t.substr(pos));
+  std::string unit = upper(t.substr(pos));
   if (!unit.empty() && unit.back() == '?') unit.pop_back();  // an estimate
   if (unit.empty()) return Duration{*number * plainUnit, false};
   auto it = units.find(unit);
@@ -307,8 +296,8 @@ std::optional<std::string> normaliseField(const FieldInfo& field, std::string_vi
       return rounded2(*p) + "%";
     }
     case FieldKind::Rate: {
-      std::string t = lower(trim(text));
-      for (const char* suffix : {"/hr", "/h"}) {
+      std::string t = upper(trim(text));
+      for (const char* suffix : {"/HR", "/H"}) {
         std::string_view s(suffix);
         if (t.size() > s.size() && t.ends_with(s)) {
           t.resize(t.size() - s.size());

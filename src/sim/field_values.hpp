@@ -1,7 +1,9 @@
 #pragma once
 // How the simulated application reads and shows field values: dates ("1/6/2025 8:00 AM"),
 // durations ("5 days", "8 hrs", lags and amounts such as "3D" or "2ed"), numbers, costs, flags
-// and percentages. Each parser gives nothing for a text the field cannot take.
+// and percentages. Each parser gives nothing for a text the field cannot take. Units, AM/PM and
+// Yes/No are matched in any letter case, upper-casing both sides as every case-insensitive
+// comparison does; blanks around a value are spaces (trim), as everywhere in the application.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "common/convert.hpp"
+#include "common/dates.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
 #include "sim/field_table.hpp"

@@ -31,14 +31,10 @@ constexpr long long kUnassigned = -65535;  // the resource UID of an assignment 
 // ---------------------------------------------------------------------------------------------
 // Shared helpers
 
-std::string_view trim(std::string_view s) {
-  size_t start = s.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos) return {};
-  return s.substr(start, s.find_last_not_of(" \t\r\n") - start + 1);
-}
-
+// Numbers as XML Schema writes them: white space around them, no "&H" hexadecimal and no
+// thousands separators, unlike the application's own reading of a number.
 std::optional<long long> parseInteger(std::string_view text) {
-  text = trim(text);
+  text = xml::trimSpace(text);
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   long long value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -46,8 +42,8 @@ std::optional<long long> parseInteger(std::string_view text) {
   return value;
 }
 
-std::optional<double> parseNumber(std::string_view text) {
-  text = trim(text);
+std::optional<double> parseXmlNumber(std::string_view text) {
+  text = xml::trimSpace(text);
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -74,7 +70,7 @@ bool isDigits(std::string_view s, size_t from, size_t count) {
 
 // "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS" as "YYYY-MM-DDTHH:MM:SS".
 std::optional<std::string> normalDate(std::string_view text) {
-  text = trim(text);
+  text = xml::trimSpace(text);
   bool date = isDigits(text, 0, 4) && text[4] == '-' && isDigits(text, 5, 2) && text[7] == '-' &&
               isDigits(text, 8, 2);
   if (!date) return std::nullopt;
@@ -125,7 +121,7 @@ long long requiredInteger(const Element& parent, std::string_view name) {
 bool flagOf(const Element& parent, std::string_view name) {
   const Element* child = parent.child(name);
   if (!child) return false;
-  std::string_view text = trim(child->text);
+  std::string_view text = xml::trimSpace(child->text);
   if (text == "1" || text == "true") return true;
   if (text == "0" || text == "false" || text.empty()) return false;
   throw Invalid{std::string(parent.localName()) + " " + std::string(name) + " '" + child->text +
@@ -154,7 +150,8 @@ json readFields(const Element& owner) {
     if (!id) continue;
     auto number = parseInteger(*id);
     const std::string* value = textOf(attribute, "Value");
-    fields[number ? std::to_string(*number) : std::string(trim(*id))] = value ? *value : "";
+    fields[number ? std::to_string(*number) : std::string(xml::trimSpace(*id))] =
+        value ? *value : "";
   }
   return fields;
 }
@@ -198,7 +195,7 @@ json readTask(const Element& task) {
   if (json fields = readFields(task); !fields.empty()) row["fields"] = std::move(fields);
   if (json links = readPredecessors(task); !links.empty()) row["predecessors"] = std::move(links);
   const std::string* subproject = textOf(task, "SubprojectName");
-  if (flagOf(task, "IsSubproject") && subproject && !trim(*subproject).empty()) {
+  if (flagOf(task, "IsSubproject") && subproject && !xml::trimSpace(*subproject).empty()) {
     row["subproject"] = *subproject;
   }
   return row;
@@ -228,7 +225,7 @@ json readResource(const Element& resource) {
 json readAssignment(const Element& assignment) {
   double work = 0;
   if (const std::string* text = textOf(assignment, "Work")) {
-    auto minutes = xml::durationMinutes(trim(*text));
+    auto minutes = xml::durationMinutes(xml::trimSpace(*text));
     if (!minutes)
       throw Invalid{"assignment Work '" + *text + "' is not a duration" + at(assignment)};
     work = *minutes;
@@ -431,11 +428,11 @@ constexpr DurationUnit kUnits[] = {
 std::pair<double, int> durationValue(const json& value, const std::string& what) {
   if (value.is_number()) return {value.get<double>(), 7};
   if (!value.is_string()) badValue(what, value);
-  std::string_view text = trim(value.get_ref<const std::string&>());
-  if (auto minutes = parseNumber(text)) return {*minutes, 7};
+  std::string_view text = xml::trimSpace(value.get_ref<const std::string&>());
+  if (auto minutes = parseXmlNumber(text)) return {*minutes, 7};
   for (const DurationUnit& unit : kUnits) {
     if (text.size() <= unit.suffix.size() || !text.ends_with(unit.suffix)) continue;
-    if (auto amount = parseNumber(text.substr(0, text.size() - unit.suffix.size()))) {
+    if (auto amount = parseXmlNumber(text.substr(0, text.size() - unit.suffix.size()))) {
       return {*amount * unit.minutes, unit.lagFormat};
     }
   }
@@ -526,7 +523,7 @@ void writeFields(xml::Writer& w, const json& row, int32_t family, const Context&
 // A percentage ("50%") is written as it is, in the percent lag format; other lags in tenths of a
 // minute.
 void writeLag(xml::Writer& w, const json& lag, const std::string& what) {
-  std::string text = lag.is_string() ? std::string(trim(lag.get<std::string>())) : "";
+  std::string text = lag.is_string() ? std::string(xml::trimSpace(lag.get<std::string>())) : "";
   if (text.size() > 1 && text.back() == '%') {
     auto percent = parseInteger(std::string_view(text).substr(0, text.size() - 1));
     if (!percent) badValue(what, lag);

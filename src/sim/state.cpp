@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 #include "common/text.hpp"
 #include "sim/errors.hpp"
 

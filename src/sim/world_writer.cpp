@@ -1,5 +1,5 @@
 // Writing the State in the world format.
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 #include "msproject/automation.hpp"
 #include "sim/field_table.hpp"
 #include "sim/json_values.hpp"

@@ -132,6 +132,8 @@ void Parser::declaration() {
   size_t close = open == std::string_view::npos ? open : decl.find(decl[open], open + 1);
   if (close == std::string_view::npos) fail("the XML declaration's encoding is not quoted");
   std::string encoding(decl.substr(open + 1, close - open - 1));
+  // ASCII letters only: encoding names are ASCII, and a Unicode fold would read "us-aſcii"
+  // (long s) as US-ASCII.
   for (char& c : encoding) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   if (encoding != "UTF-8" && encoding != "UTF8" && encoding != "US-ASCII" && encoding != "ASCII") {
     fail("the document is encoded as " + std::string(decl.substr(open + 1, close - open - 1)) +
@@ -479,6 +481,12 @@ bool durationPart(std::string_view text, size_t& i, double& value, char& designa
 }
 
 }  // namespace
+
+std::string_view trimSpace(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 std::optional<double> durationMinutes(std::string_view text) {
   size_t i = 0;

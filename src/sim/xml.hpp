@@ -65,6 +65,11 @@ class Writer {
   std::vector<std::string> open_;
 };
 
+// The text without XML white space (space, tab, carriage return, line feed) at either end, as XML
+// Schema reads numbers, dates and flags: a document may well break and indent them. This is not
+// the application's own trim, which removes spaces only.
+std::string_view trimSpace(std::string_view text);
+
 // An XML Schema duration (PnYnMnDTnHnMnS, hours may pass 24, a leading minus allowed) in minutes;
 // years and months count at their nominal 365 and 30 days. Nothing when the text is not one.
 std::optional<double> durationMinutes(std::string_view text);

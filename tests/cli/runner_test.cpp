@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/recording_tracer.hpp"
+#include "support/recording_tracer.hpp"
 
 namespace marlowick::cli {
 namespace {

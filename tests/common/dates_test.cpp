@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 
 namespace marlowick {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
-#include "diagnostics/recording_tracer.hpp"
 #include "diagnostics/trace.hpp"
+#include "support/recording_tracer.hpp"
 
 namespace marlowick {
 namespace {

@@ -10,9 +10,9 @@
 #include "common/convert.hpp"
 #include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
-#include "diagnostics/recording_tracer.hpp"
 #include "diagnostics/routine.hpp"
 #include "diagnostics/trace.hpp"
+#include "support/recording_tracer.hpp"
 
 namespace marlowick {
 namespace {

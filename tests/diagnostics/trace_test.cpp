@@ -5,8 +5,8 @@
 #include <climits>
 
 #include "common/globals.hpp"
-#include "diagnostics/recording_tracer.hpp"
 #include "diagnostics/trace.hpp"
+#include "support/recording_tracer.hpp"
 
 namespace marlowick {
 namespace {

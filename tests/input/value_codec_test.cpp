@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/collection.hpp"
-#include "common/convert.hpp"
+#include "common/dates.hpp"
 #include "common/dictionary.hpp"
 #include "input/json_text.hpp"
 

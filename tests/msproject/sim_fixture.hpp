@@ -13,10 +13,10 @@
 
 #include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
-#include "diagnostics/recording_tracer.hpp"
 #include "diagnostics/trace.hpp"
 #include "msproject/automation.hpp"
 #include "sim/world.hpp"
+#include "support/recording_tracer.hpp"
 
 namespace marlowick::testing {
 

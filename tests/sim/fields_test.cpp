@@ -215,5 +215,63 @@ TEST_F(FieldsTest, FieldNamesAreLookedUpByTableNameOrTitle) {
   EXPECT_EQ(world->save()["fieldTitles"], nlohmann::json({{"188744016", "RevName"}}));
 }
 
+// Keywords in field texts (AM/PM, duration units, Yes/No, a rate's "/hr") in any letter case.
+struct KeywordCase {
+  const char* name;
+  int32_t family;
+  const char* field;
+  const char* text;
+  const char* shown;
+};
+
+void PrintTo(const KeywordCase& c, std::ostream* os) { *os << c.name; }
+
+class FieldKeywordTest : public FieldsTest, public ::testing::WithParamInterface<KeywordCase> {};
+
+TEST_P(FieldKeywordTest, MatchesInAnyLetterCase) {
+  const KeywordCase& c = GetParam();
+  int32_t field = id(c.field, c.family);
+  if (c.family == pjTask) {
+    task("A")->SetField(field, c.text);
+    EXPECT_EQ(task("A")->GetField(field), c.shown);
+  } else {
+    anna()->SetField(field, c.text);
+    EXPECT_EQ(anna()->GetField(field), c.shown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldKeywordTest,
+    ::testing::Values(
+        KeywordCase{"LowerPm", pjTask, "Start", "1/6/2025 1:05 pm", "1/6/2025 1:05 PM"},
+        KeywordCase{"MixedAm", pjTask, "Finish", "1/10/2025 11:30 aM", "1/10/2025 11:30 AM"},
+        KeywordCase{"UpperDays", pjTask, "Duration1", "2 DAYS", "2 days"},
+        KeywordCase{"MixedElapsedDays", pjTask, "Duration1", "3 eDays", "3 edays"},
+        KeywordCase{"UpperHours", pjTask, "Work", "8 HRS", "8 hrs"},
+        KeywordCase{"UpperYes", pjTask, "Flag1", "YES", "Yes"},
+        KeywordCase{"MixedFalse", pjTask, "Flag1", "fAlSe", "No"},
+        KeywordCase{"UpperPerHour", pjResource, "Standard Rate", "$10/HR", "$10.00/hr"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Letter case is folded beyond ASCII, as task names and titles are often German or Polish.
+TEST_F(FieldsTest, FieldTitlesMatchInAnyLetterCaseBeyondAscii) {
+  int32_t text30 = 188744016;
+  app->CustomFieldRename(text30, "Länge", "Länge");
+  for (const char* spelling : {"Länge", "LÄNGE", "länge"}) {
+    EXPECT_EQ(app->FieldNameToFieldConstant(spelling, pjTask), Variant(text30)) << spelling;
+  }
+  EXPECT_EQ(errorOf([&] { app->FieldNameToFieldConstant("Lange", pjTask); }), kInvalidArgument);
+}
+
+TEST(ProjectLookup, ProjectNamesMatchInAnyLetterCaseBeyondAscii) {
+  auto world = worldOf(R"({"projects": [{"name": "Żuraw"}, {"name": "Élève"}]})");
+  auto projects = world->application()->GetProjects();
+  for (const char* spelling : {"ŻURAW", "żuraw", "Żuraw"}) {
+    EXPECT_EQ(projects->Item(Variant(spelling))->Name(), "Żuraw") << spelling;
+  }
+  EXPECT_EQ(projects->Item(Variant("éLÈVE"))->Name(), "Élève");
+  EXPECT_EQ(errorOf([&] { projects->Item(Variant("Zuraw")); }), kInvalidArgument);
+}
+
 }  // namespace
 }  // namespace marlowick::sim::testing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/automation_error.hpp"
+#include "common/text.hpp"
 #include "sim/xml.hpp"
 
 namespace marlowick::sim {
@@ -256,6 +257,55 @@ TEST(XmlParse, LimitsNestingDepth) {
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<a>";
   EXPECT_THROW(xml::parse(deep), xml::ParseError);
+}
+
+// XML white space around a value is not part of it; the application's own trim removes spaces
+// only, so the two must not be mixed up.
+struct TrimCase {
+  const char* name;
+  const char* text;
+  const char* xmlTrimmed;
+  const char* appTrimmed;
+};
+
+void PrintTo(const TrimCase& c, std::ostream* os) { *os << c.name; }
+
+class TrimSpaceTest : public ::testing::TestWithParam<TrimCase> {};
+
+TEST_P(TrimSpaceTest, XmlRemovesTabsAndLineBreaksTheApplicationOnlySpaces) {
+  const TrimCase& c = GetParam();
+  EXPECT_EQ(xml::trimSpace(c.text), c.xmlTrimmed);
+  EXPECT_EQ(trim(c.text), c.appTrimmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrimSpaceTest,
+    ::testing::Values(TrimCase{"Spaces", "  7 ", "7", "7"},
+                      TrimCase{"TabAndLineFeed", "\t7\n", "7", "\t7\n"},
+                      TrimCase{"IndentedOnItsOwnLine", "\r\n\t\t7\r\n\t", "7", "\r\n\t\t7\r\n\t"},
+                      TrimCase{"MixedAroundSpaces", " \t7\t ", "7", "\t7\t"},
+                      TrimCase{"InsideKept", "\ta b\tc\n", "a b\tc", "\ta b\tc\n"},
+                      TrimCase{"NoBreakSpaceIsNoXmlSpace", "\u00a07", "\u00a07", "\u00a07"},
+                      TrimCase{"OnlyWhiteSpace", " \t\n ", "", "\t\n"},
+                      TrimCase{"Empty", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseProjectXml, ReadsValuesBrokenOverLinesAndIndentedWithTabs) {
+  std::string xml = document(
+      "<Task><UID>\n\t\t7\n\t</UID><Name>\tBuild</Name>"
+      "<ExtendedAttribute><FieldID>\r\n188743731\r\n</FieldID><Value>x</Value>"
+      "</ExtendedAttribute></Task>\n"
+      "<Task><UID>\t8\t</UID><IsNull>\n1\n</IsNull></Task>",
+      "<StartDate>\n\t2025-01-06T08:00:00\n</StartDate>\n"
+      "<Assignments><Assignment><TaskUID> 7\t</TaskUID><ResourceUID>\t4</ResourceUID>"
+      "<Work>\n\tPT16H0M0S\n</Work></Assignment></Assignments>\n"
+      "<Resources><Resource><UID>\n4\n</UID><Name>Ola</Name></Resource></Resources>\n");
+  EXPECT_EQ(parseProjectXml(xml), json::parse(R"({
+    "start": "2025-01-06T08:00:00",
+    "tasks": [{"uid": 7, "name": "\tBuild", "fields": {"188743731": "x"},
+               "assignments": [{"resource": 4, "work": 960, "delay": 0}]},
+              {"uid": 8, "blank": true}],
+    "resources": [{"uid": 4, "name": "Ola"}]})"));
 }
 
 TEST(DurationMinutes, ReadsXmlSchemaDurations) {

@@ -1,8 +1,8 @@
-#include "diagnostics/fan_out_tracer.hpp"
+#include "cli/fan_out_tracer.hpp"
 
 #include <exception>
 
-namespace marlowick {
+namespace marlowick::cli {
 
 FanOutTracer::FanOutTracer(std::vector<std::shared_ptr<HostTracer>> targets) {
   for (auto& target : targets) {
@@ -22,4 +22,4 @@ void FanOutTracer::line(std::string_view operation, const std::string& text) {
   if (first) std::rethrow_exception(first);
 }
 
-}  // namespace marlowick
+}  // namespace marlowick::cli

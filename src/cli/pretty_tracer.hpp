@@ -26,7 +26,7 @@
 
 #include "diagnostics/host_tracer.hpp"
 
-namespace marlowick {
+namespace marlowick::cli {
 
 // A monotonic clock reading; the default reads std::chrono::steady_clock.
 using TraceClock = std::function<std::chrono::nanoseconds()>;
@@ -65,4 +65,4 @@ class PrettyTracer : public HostTracer {
   std::map<std::string, std::vector<std::chrono::nanoseconds>, std::less<>> started_;
 };
 
-}  // namespace marlowick
+}  // namespace marlowick::cli

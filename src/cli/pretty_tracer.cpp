@@ -1,9 +1,9 @@
-#include "diagnostics/pretty_tracer.hpp"
+#include "cli/pretty_tracer.hpp"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace marlowick {
+namespace marlowick::cli {
 namespace {
 
 std::chrono::nanoseconds steadyNow() {
@@ -106,4 +106,4 @@ void PrettyTracer::EndTiming(const std::string& label) {
   writeTagged("time", label + ": " + formatElapsed(elapsed));
 }
 
-}  // namespace marlowick
+}  // namespace marlowick::cli

@@ -8,7 +8,7 @@
 
 #include "diagnostics/line_tracer.hpp"
 
-namespace marlowick {
+namespace marlowick::cli {
 
 class FanOutTracer : public LineTracer {
  public:
@@ -21,4 +21,4 @@ class FanOutTracer : public LineTracer {
   std::vector<std::shared_ptr<HostTracer>> targets_;
 };
 
-}  // namespace marlowick
+}  // namespace marlowick::cli

@@ -1,5 +1,5 @@
 // FileTracer: one "OPERATION<TAB>TEXT" line per call, escaped, into a shared sink.
-#include "diagnostics/file_tracer.hpp"
+#include "cli/file_tracer.hpp"
 
 #include "common/automation_error.hpp"
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace marlowick {
+namespace marlowick::cli {
 namespace {
 
 struct EscapeCase {
@@ -118,4 +118,4 @@ TEST(FileTracerTest, FailedWriteRaises75AndTheSinkStaysUsable) {
 }
 
 }  // namespace
-}  // namespace marlowick
+}  // namespace marlowick::cli

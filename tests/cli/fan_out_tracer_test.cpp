@@ -1,13 +1,13 @@
 // FanOutTracer: every call reaches every target, even past a failing one.
-#include "diagnostics/fan_out_tracer.hpp"
+#include "cli/fan_out_tracer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "common/automation_error.hpp"
-#include "diagnostics/recording_tracer.hpp"
+#include "support/recording_tracer.hpp"
 
-namespace marlowick {
+namespace marlowick::cli {
 namespace {
 
 using ::testing::ElementsAre;
@@ -53,4 +53,4 @@ TEST(FanOutTracerTest, RaisesTheFirstFailureAfterCallingEveryTarget) {
 }
 
 }  // namespace
-}  // namespace marlowick
+}  // namespace marlowick::cli

@@ -1,8 +1,8 @@
-#include "diagnostics/file_tracer.hpp"
+#include "cli/file_tracer.hpp"
 
 #include "common/automation_error.hpp"
 
-namespace marlowick {
+namespace marlowick::cli {
 
 std::string escapeTraceText(std::string_view text) {
   std::string out;
@@ -52,4 +52,4 @@ void TraceSink::writeLine(std::string_view operation, std::string_view text) {
   }
 }
 
-}  // namespace marlowick
+}  // namespace marlowick::cli

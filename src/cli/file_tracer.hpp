@@ -12,7 +12,7 @@
 
 #include "diagnostics/line_tracer.hpp"
 
-namespace marlowick {
+namespace marlowick::cli {
 
 // TEXT with tab, line feed, carriage return and backslash escaped.
 std::string escapeTraceText(std::string_view text);
@@ -49,4 +49,4 @@ class FileTracer : public LineTracer {
   std::shared_ptr<TraceSink> sink_;
 };
 
-}  // namespace marlowick
+}  // namespace marlowick::cli

@@ -1,11 +1,11 @@
 // PrettyTracer: the readable call tree, checked against a golden text with a scripted clock.
-#include "diagnostics/pretty_tracer.hpp"
+#include "cli/pretty_tracer.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-namespace marlowick {
+namespace marlowick::cli {
 namespace {
 
 using std::chrono::nanoseconds;
@@ -112,4 +112,4 @@ TEST_F(PrettyTracerTest, LineBreaksInATextContinueUnderItsFirstCharacter) {
 }
 
 }  // namespace
-}  // namespace marlowick
+}  // namespace marlowick::cli

@@ -1,4 +1,4 @@
-#include "diagnostics/recording_tracer.hpp"
+#include "support/recording_tracer.hpp"
 
 #include "common/automation_error.hpp"
 #include "common/globals.hpp"

@@ -1,5 +1,5 @@
 // RecordingTracer and TraceLog: what other test programs rely on.
-#include "diagnostics/recording_tracer.hpp"
+#include "support/recording_tracer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
