@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+
+#include "common/error_number.hpp"
 
 namespace marlowick {
 namespace {
@@ -89,6 +92,35 @@ TEST_F(FileSystemTest, MissingFilesAndReadOnlyDeletionRaise) {
   EXPECT_TRUE(fso_->FileExists(locked));
   fso_->DeleteFile(locked, true);
   EXPECT_FALSE(fso_->FileExists(locked));
+}
+
+// The operating system reads a path only up to a NUL: "a.mpp\0/../b.mpp" would reach a.mpp.
+TEST_F(FileSystemTest, APathHoldingNulNamesNoFileAndTouchesNone) {
+  using P = fs::perms;
+  const struct {
+    const char* member;
+    std::function<void(FileSystem&, const std::string&)> call;
+    P before;
+  } cases[] = {
+      {"SetAttributes read-only", [](FileSystem& f, auto& p) { f.SetAttributes(p, fsReadOnly); },
+       P::owner_read | P::owner_write},
+      {"SetAttributes normal", [](FileSystem& f, auto& p) { f.SetAttributes(p, fsNormal); },
+       P::owner_read},
+      {"GetAttributes", [](FileSystem& f, auto& p) { f.GetAttributes(p); }, P::owner_read},
+      {"DeleteFile", [](FileSystem& f, auto& p) { f.DeleteFile(p, true); }, P::owner_read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    const std::string real = file("a.mpp", c.before);
+    const std::string other = file("b.mpp", c.before);
+    const std::string path = real + std::string(1, '\0') + "/../b.mpp";
+    EXPECT_FALSE(fso_->FileExists(path));
+    EXPECT_EQ(test::errorNumberOf([&] { c.call(*fso_, path); }), err::FileNotFound);
+    for (const std::string& untouched : {real, other}) {
+      EXPECT_TRUE(fs::exists(untouched)) << untouched;
+      EXPECT_EQ(perms(untouched), c.before) << untouched;
+    }
+  }
 }
 
 }  // namespace
