@@ -25,17 +25,6 @@ testing::json familyWorld() {
 
 std::string chainFile(int i) { return "/chain/P" + std::to_string(i) + ".mpp"; }
 
-// P1 holds P2, P2 holds P3, ... up to Pn; P1 is active.
-testing::json chainWorld(int n) {
-  std::vector<testing::json> projects;
-  for (int i = 1; i <= n; ++i) {
-    std::vector<std::string> inserted;
-    if (i < n) inserted.push_back(chainFile(i + 1));
-    projects.push_back(project("P" + std::to_string(i), chainFile(i), inserted));
-  }
-  return world(std::move(projects));
-}
-
 // The keys "P<from>", "P<from - 1>", ... "P<to>".
 std::vector<std::string> chainKeys(int from, int to) {
   std::vector<std::string> keys;
@@ -51,6 +40,20 @@ class LookupTest : public testing::SimTest {
     StartTracer("Marlowick");
     ASSERT_TRUE(MSProjConnect());
     log().clear();
+  }
+  // P1 holds P2, P2 holds P3, ... up to Pn; P1 is active. Built on the application's data
+  // directly: a world of many projects is slow to load.
+  void attachChain(int n) {
+    attach(world({project("P1", chainFile(1))}));
+    sim::State& state = world_->state();
+    std::shared_ptr<sim::ProjectData> holder = state.projects.front();
+    for (int i = 2; i <= n; ++i) {
+      auto next = state.newProject("P" + std::to_string(i), chainFile(i));
+      next->summary->name = next->name;
+      state.projects.push_back(next);
+      state.insertProject(*holder, *next, chainFile(i));
+      holder = next;
+    }
   }
   static std::string fileOf(const Ref<Project>& p) { return p ? p->FullName() : "(none)"; }
   std::vector<std::string> keysOf(const std::string& id) {
@@ -249,7 +252,7 @@ TEST_F(LookupTest, FamilyWalkFailsPastTheDepthLimit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chain);
-    attach(chainWorld(c.chain));
+    attachChain(c.chain);
     std::shared_ptr<Dictionary> family;
     MSProjProcessAllSubOcc(gMSProjApp->ActiveProject(), family);
     EXPECT_EQ(family->keys(), c.keys);
@@ -276,7 +279,7 @@ TEST_F(LookupTest, FamilyWalkFailsPastTheDepthLimit) {
 
 // Past the limit a document is not found; above it, it is, but the walk's error stays recorded.
 TEST_F(LookupTest, DocumentsBeyondTheDepthLimitAreNotFound) {
-  attach(chainWorld(1500));
+  attachChain(1500);
   EXPECT_EQ(fileOf(MSProjGetDocumentFromId("P1000")), chainFile(1000));
   EXPECT_EQ(gErrNumber, err::OutOfStackSpace);
   EXPECT_EQ(fileOf(MSProjGetDocumentFromId("P1001")), "(none)");
@@ -287,18 +290,8 @@ TEST_F(LookupTest, DocumentsBeyondTheDepthLimitAreNotFound) {
   EXPECT_EQ(testing::traceViolation(log().entries()), "");
 }
 
-// Built on the application's data directly: a world of 40,000 projects is slow to load.
 TEST_F(LookupTest, AChainOfFortyThousandProjectsDoesNotExhaustTheStack) {
-  attach(chainWorld(1));
-  sim::State& state = world_->state();
-  std::shared_ptr<sim::ProjectData> holder = state.projects.front();
-  for (int i = 2; i <= 40000; ++i) {
-    auto next = state.newProject("P" + std::to_string(i), chainFile(i));
-    next->summary->name = next->name;
-    state.projects.push_back(next);
-    state.insertProject(*holder, *next, chainFile(i));
-    holder = next;
-  }
+  attachChain(40000);
   std::shared_ptr<Dictionary> family;
   MSProjProcessAllSubOcc(gMSProjApp->ActiveProject(), family);
   EXPECT_EQ(family->keys(), chainKeys(kFamilyDepthLimit, 2));
