@@ -9,6 +9,7 @@ std::string_view standardErrorText(int32_t number) {
     case err::OutOfMemory: return "Out of memory";
     case err::SubscriptOutOfRange: return "Subscript out of range";
     case err::TypeMismatch: return "Type mismatch";
+    case err::OutOfStackSpace: return "Out of stack space";
     case err::Internal: return "Internal error";
     case err::FileNotFound: return "File not found";
     case err::PermissionDenied: return "Permission denied";

@@ -14,6 +14,7 @@ inline constexpr int32_t Overflow = 6;
 inline constexpr int32_t OutOfMemory = 7;
 inline constexpr int32_t SubscriptOutOfRange = 9;
 inline constexpr int32_t TypeMismatch = 13;
+inline constexpr int32_t OutOfStackSpace = 28;
 inline constexpr int32_t Internal = 51;
 inline constexpr int32_t FileNotFound = 53;
 inline constexpr int32_t PermissionDenied = 70;

@@ -5,8 +5,9 @@
 namespace marlowick {
 
 // Attaches on first use (class "MSProject.Application", no file name) and creates the file system
-// object when none is held. An application object already held is used again untested. True when
-// both are held; False, with the failure logged and recorded, when attaching failed.
+// object (through the platform, msproject/platform.hpp) when none is held. An application object
+// already held is used again untested. True when both are held; False, with the failure logged
+// and recorded, when attaching or creating the file system object failed.
 bool MSProjConnect();
 
 // Releases the application object and the file system object; the application and its documents

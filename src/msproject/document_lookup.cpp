@@ -48,22 +48,36 @@ Ref<Project> MSProjGetDocumentFromId(const std::string& id) {
   });
 }
 
-void MSProjProcessAllSubOcc(const Ref<Project>& project, std::shared_ptr<Dictionary>& family) {
-  if (!family) family = std::make_shared<Dictionary>();
-  routine("MSProjProcessAllSubOcc", [&project, &family] {
+namespace {
+
+// The walk of one project at the given level (the starting project's walk is level 1).
+void processAllSubOcc(const Ref<Project>& project, Dictionary& family, int level) {
+  routine("MSProjProcessAllSubOcc", [&project, &family, level] {
     for (const Ref<Subproject>& entry : project->GetSubprojects()->Items()) {
       Ref<Project> source = entry->SourceProject();
       const std::string key = trim(summaryName(source));
       // Both conditions are evaluated, as the application's And does.
-      const bool known = family->exists(key);
+      const bool known = family.exists(key);
       const bool hasSubprojects = source->GetSubprojects()->Count() > 0;
-      if (!known && hasSubprojects) MSProjProcessAllSubOcc(source, family);
-      if (!family->exists(key)) {
+      if (!known && hasSubprojects) {
+        // Each level holds a frame of the thread's stack: the level that would go past the
+        // limit fails instead, and the levels above go on as after any failed walk.
+        if (level >= kFamilyDepthLimit) throw AutomationError(err::OutOfStackSpace);
+        processAllSubOcc(source, family, level + 1);
+      }
+      if (!family.exists(key)) {
         Trace(TraceInfo, "Adding... Key: " + upper(key));
-        family->add(key, Variant(source));
+        family.add(key, Variant(source));
       }
     }
   });
+}
+
+}  // namespace
+
+void MSProjProcessAllSubOcc(const Ref<Project>& project, std::shared_ptr<Dictionary>& family) {
+  if (!family) family = std::make_shared<Dictionary>();
+  processAllSubOcc(project, *family, 1);
 }
 
 std::string MSProjGetCurrentID() {

@@ -30,6 +30,13 @@ Ref<Project> MSProjGetDocumentFromId(const std::string& id);
 // summary-task name trimmed (letter case kept), deepest first, each name once (the first project
 // reached under it wins). The starting project itself is not added. Each addition writes
 // "Adding... Key: " and the upper-cased key at TraceInfo. The dictionary is created when null.
+//
+// Each project holding subprojects is walked in a routine frame of its own, nested in the walk
+// of the project that holds it; the starting project's walk is level 1. A walk at level
+// kFamilyDepthLimit that meets a subproject with subprojects of its own fails with 28 "Out of
+// stack space" instead of going deeper, in its own frame: that walk logs the failure and ends,
+// and the walks above it go on as after any failed walk (the subproject itself is still added).
+inline constexpr int kFamilyDepthLimit = 1000;
 void MSProjProcessAllSubOcc(const Ref<Project>& project, std::shared_ptr<Dictionary>& family);
 
 // The ID of the current document: always "ROOT".

@@ -3,10 +3,16 @@
 //   normal     <-> the owner may write (setting it gives the owner write access back)
 // Hidden, system and archive have no counterpart: they are never reported and setting them
 // changes nothing.
+//
+// A path holding a NUL character names no file. Operating-system calls read a path only up to
+// its first NUL, so "/plans/a.mpp\0/../b.mpp" would reach "/plans/a.mpp": every member refuses
+// such a path before any call is made.
 #include "msproject/file_system.hpp"
 
 #include <filesystem>
 #include <system_error>
+
+#include "msproject/platform.hpp"
 
 namespace marlowick {
 namespace {
@@ -24,8 +30,11 @@ AutomationError accessError(const std::error_code& ec) {
   return AutomationError(err::PathFileAccess);
 }
 
+bool namesNoFile(const std::string& path) { return path.find('\0') != std::string::npos; }
+
 // The status of an existing regular file; raises 53 otherwise.
 fs::file_status existingFile(const std::string& path) {
+  if (namesNoFile(path)) throw AutomationError(err::FileNotFound);
   std::error_code ec;
   fs::file_status status = fs::status(path, ec);
   if (ec || !fs::is_regular_file(status)) throw AutomationError(err::FileNotFound);
@@ -39,6 +48,7 @@ bool isReadOnly(const fs::file_status& status) {
 class LocalFileSystem : public FileSystem {
  public:
   bool FileExists(const std::string& path) override {
+    if (namesNoFile(path)) return false;
     std::error_code ec;
     return fs::is_regular_file(path, ec);
   }
@@ -68,6 +78,12 @@ class LocalFileSystem : public FileSystem {
 
 }  // namespace
 
-std::shared_ptr<FileSystem> createFileSystemObject() { return std::make_shared<LocalFileSystem>(); }
+std::shared_ptr<FileSystem> createFileSystemObject() {
+  std::shared_ptr<FileSystem> fso = platform().CreateFileSystemObject();
+  if (!fso) throw AutomationError(err::CannotCreateObject);
+  return fso;
+}
+
+std::shared_ptr<FileSystem> createLocalFileSystem() { return std::make_shared<LocalFileSystem>(); }
 
 }  // namespace marlowick

@@ -26,7 +26,14 @@ class FileSystem : public Object {
   virtual void SetAttributes(const std::string& path, int32_t attributes) = 0;
 };
 
-// A new file system object ("Scripting.FileSystemObject") over the local file system.
+// A new file system object ("Scripting.FileSystemObject") as the installed platform creates it
+// (msproject/platform.hpp): the one entry point the component uses. Raises what the platform
+// raises (429 when it cannot be created).
 std::shared_ptr<FileSystem> createFileSystemObject();
+
+// A file system object over the local file system, whatever platform is installed. A path that
+// holds a NUL character names no file: FileExists answers False and every other member raises 53
+// without touching any file (the operating system would read such a path only up to the NUL).
+std::shared_ptr<FileSystem> createLocalFileSystem();
 
 }  // namespace marlowick

@@ -1,11 +1,13 @@
 #pragma once
-// What the embedding program provides of the platform: finding the running application and
-// creating the application library's global object. The simulated application installs one on
-// every platform; the COM server installs one that uses the running object table.
+// What the embedding program provides of the platform: finding the running application, creating
+// the application library's global object and creating the file system object. The simulated
+// application installs one on every platform; the COM server installs one that uses the running
+// object table.
 #include <memory>
 #include <string>
 
 #include "msproject/automation.hpp"
+#include "msproject/file_system.hpp"
 
 namespace marlowick {
 
@@ -16,9 +18,13 @@ class Platform {
   virtual Ref<Application> GetActiveObject(const std::string& className) = 0;
   // A new application-level object; raises 429 when it cannot be created.
   virtual Ref<Global> CreateGlobal() = 0;
+  // A new file system object ("Scripting.FileSystemObject"); raises 429 when it cannot be
+  // created. The default gives the local one (createLocalFileSystem).
+  virtual std::shared_ptr<FileSystem> CreateFileSystemObject() { return createLocalFileSystem(); }
 };
 
-// With none installed, both raise 429.
+// With none installed, GetActiveObject and CreateGlobal raise 429 and the file system object is
+// the local one.
 void setPlatform(std::shared_ptr<Platform> platform);
 Platform& platform();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "msproject/automation.hpp"
+#include "msproject/file_system.hpp"
 #include "sim/errors.hpp"
 #include "sim/state.hpp"
 
@@ -62,6 +63,8 @@ Ref<Resources> makeResources(std::shared_ptr<State> state, ResourcesSource sourc
 Ref<Resource> makeResource(std::shared_ptr<State> state, std::shared_ptr<ResourceRow> row);
 Ref<TaskDependencies> makeDependencies(std::shared_ptr<State> state, std::shared_ptr<TaskRow> task);
 Ref<Assignments> makeAssignments(std::shared_ptr<State> state, std::shared_ptr<TaskRow> task);
+// The local file system object with its calls counted ("FileSystemObject.SetAttributes").
+std::shared_ptr<FileSystem> makeFileSystem(std::shared_ptr<State> state);
 
 // The row a task object of this application shows; null for any other object.
 std::shared_ptr<TaskRow> rowOf(const Ref<Task>& task);

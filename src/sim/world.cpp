@@ -49,6 +49,8 @@ Ref<Global> World::createGlobal() {
   return makeGlobal(state_);
 }
 
+std::shared_ptr<FileSystem> World::createFileSystemObject() { return makeFileSystem(state_); }
+
 int64_t World::totalCalls() const { return state_->counter.total(); }
 int64_t World::calls(const std::string& member) const { return state_->counter.count(member); }
 const std::map<std::string, int64_t>& World::callCounts() const { return state_->counter.counts(); }
@@ -81,6 +83,10 @@ class SimPlatform : public Platform {
   Ref<Global> CreateGlobal() override {
     if (!world_) throw AutomationError(err::CannotCreateObject);
     return world_->createGlobal();
+  }
+
+  std::shared_ptr<FileSystem> CreateFileSystemObject() override {
+    return world_ ? world_->createFileSystemObject() : createLocalFileSystem();
   }
 
  private:

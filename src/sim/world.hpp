@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "msproject/automation.hpp"
+#include "msproject/file_system.hpp"
 #include "sim/call_counter.hpp"
 
 namespace marlowick::sim {
@@ -33,6 +34,9 @@ class World {
   // The application object; Nothing when no application is running.
   Ref<Application> application();
   Ref<Global> createGlobal();  // raises 429 when no application is running
+  // The local file system object, its calls counted and failable like the application's
+  // ("FileSystemObject.SetAttributes"); also when no application is running.
+  std::shared_ptr<FileSystem> createFileSystemObject();
 
   // Automation calls, counted by member as "Class.Member" ("Task.GetField",
   // "Application.ActiveProject").
@@ -57,7 +61,8 @@ class World {
 };
 
 // Makes the world the running application that attachment finds (and the creator of the global
-// object). Null, or a world with no application running, makes attachment raise 429.
+// object and of the file system object). Null, or a world with no application running, makes
+// attachment raise 429; with null the file system object is the local one, uncounted.
 void install(std::shared_ptr<World> world);
 
 }  // namespace marlowick::sim

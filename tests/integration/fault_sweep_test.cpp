@@ -1,6 +1,8 @@
-// The fault sweep: every automation call an operation makes is failed in turn. The operation must
-// return normally with a non-zero error number and the result its failure rules give, and leave
-// the files as they were (leaks show in the sanitizer build).
+// The fault sweep: every automation call an operation makes is failed in turn, the file system
+// object's calls included. The operation must return normally with a non-zero error number and
+// the result its failure rules give, leave the files as they were (leaks show in the sanitizer
+// build), and leave a trace that keeps the rules of msproject/trace_invariants.hpp, as the run
+// without a failure does.
 //
 // To cover another operation, add a row to kScenarios.
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <functional>
 
 #include "integration/integration_fixture.hpp"
+#include "msproject/trace_invariants.hpp"
 
 namespace marlowick {
 namespace {
@@ -29,6 +32,8 @@ struct Scenario {
   Variant failure;  // the result when a call fails
   // Checks on the files after a failed run; none when unset.
   std::function<void(const fs::path& dir)> filesAfterFailure = {};
+  // A member the run without a failure must call, so the sweep fails it too; none when null.
+  const char* reaches = nullptr;
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -40,16 +45,25 @@ json family(const fs::path&) {
                 project("Sub-D", "/data/D.mpp")});
 }
 
-json planOnDisk(const fs::path& dir) {
+json planWithPermissions(const fs::path& dir, fs::perms perms) {
   const fs::path plan = dir / "plan.mpp";
   std::ofstream(plan) << "plan";
-  fs::permissions(plan, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(plan, perms);
   return world({project("Plan", plan.string())});
 }
 
-void planStillWritable(const fs::path& dir) {
-  EXPECT_NE(fs::status(dir / "plan.mpp").permissions() & fs::perms::owner_write, fs::perms::none);
+json planOnDisk(const fs::path& dir) {
+  return planWithPermissions(dir, fs::perms::owner_read | fs::perms::owner_write);
 }
+json readOnlyPlanOnDisk(const fs::path& dir) {
+  return planWithPermissions(dir, fs::perms::owner_read);
+}
+
+bool planWritable(const fs::path& dir) {
+  return (fs::status(dir / "plan.mpp").permissions() & fs::perms::owner_write) != fs::perms::none;
+}
+void planStillWritable(const fs::path& dir) { EXPECT_TRUE(planWritable(dir)); }
+void planStillReadOnly(const fs::path& dir) { EXPECT_FALSE(planWritable(dir)); }
 
 const Scenario kScenarios[] = {
     {"GetFileName_root", family, "GetFileName", {"ROOT"}, Variant("/data/Master.mpp"), Variant("")},
@@ -71,7 +85,16 @@ const Scenario kScenarios[] = {
      {"ROOT", true},
      Variant(),
      Variant(),
-     planStillWritable},
+     planStillWritable,
+     "FileSystemObject.SetAttributes"},
+    {"SetReadOnly_clear",
+     readOnlyPlanOnDisk,
+     "SetReadOnly",
+     {"ROOT", false},
+     Variant(),
+     Variant(),
+     planStillReadOnly,
+     "FileSystemObject.SetAttributes"},
 };
 
 class FaultSweep : public testing::IntegrationTest, public ::testing::WithParamInterface<Scenario> {
@@ -96,14 +119,19 @@ TEST_P(FaultSweep, EveryFailingCallIsRecordedAndTheResultIsTheFailureResult) {
   const Scenario& s = GetParam();
   ASSERT_EQ(run(0), s.success);
   ASSERT_EQ(errorNumber(), 0);
+  EXPECT_EQ(testing::traceViolation(log().entries()), "");
   const int64_t calls = world_->totalCalls();
   ASSERT_GT(calls, 0) << "the scenario makes no automation call";
+  if (s.reaches) {
+    ASSERT_GT(world_->calls(s.reaches), 0) << s.reaches << " is never called";
+  }
   for (int64_t k = 1; k <= calls; ++k) {
     SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
     Variant result = run(k);
     EXPECT_GE(world_->totalCalls(), k);  // the armed call was made
     EXPECT_NE(errorNumber(), 0);
     EXPECT_EQ(result, s.failure);
+    EXPECT_EQ(testing::traceViolation(log().entries()), "");
     if (s.filesAfterFailure) s.filesAfterFailure(dir());
   }
 }

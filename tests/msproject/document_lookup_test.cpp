@@ -6,6 +6,8 @@
 #include "msproject/connection.hpp"
 #include "msproject/document_names.hpp"
 #include "msproject/sim_fixture.hpp"
+#include "msproject/trace_invariants.hpp"
+#include "sim/state.hpp"
 
 namespace marlowick {
 namespace {
@@ -21,6 +23,15 @@ testing::json familyWorld() {
                 project("OTHER", "/data/Other.mpp")});
 }
 
+std::string chainFile(int i) { return "/chain/P" + std::to_string(i) + ".mpp"; }
+
+// The keys "P<from>", "P<from - 1>", ... "P<to>".
+std::vector<std::string> chainKeys(int from, int to) {
+  std::vector<std::string> keys;
+  for (int i = from; i >= to; --i) keys.push_back("P" + std::to_string(i));
+  return keys;
+}
+
 class LookupTest : public testing::SimTest {
  protected:
   void attach(const testing::json& w) {
@@ -29,6 +40,20 @@ class LookupTest : public testing::SimTest {
     StartTracer("Marlowick");
     ASSERT_TRUE(MSProjConnect());
     log().clear();
+  }
+  // P1 holds P2, P2 holds P3, ... up to Pn; P1 is active. Built on the application's data
+  // directly: a world of many projects is slow to load.
+  void attachChain(int n) {
+    attach(world({project("P1", chainFile(1))}));
+    sim::State& state = world_->state();
+    std::shared_ptr<sim::ProjectData> holder = state.projects.front();
+    for (int i = 2; i <= n; ++i) {
+      auto next = state.newProject("P" + std::to_string(i), chainFile(i));
+      next->summary->name = next->name;
+      state.projects.push_back(next);
+      state.insertProject(*holder, *next, chainFile(i));
+      holder = next;
+    }
   }
   static std::string fileOf(const Ref<Project>& p) { return p ? p->FullName() : "(none)"; }
   std::vector<std::string> keysOf(const std::string& id) {
@@ -208,6 +233,70 @@ TEST_F(LookupTest, ComponentNameIsTheActiveNameUnlessANumericIdIsFound) {
 TEST_F(LookupTest, CurrentIdIsRootWithoutApplication) {
   EXPECT_EQ(MSProjGetCurrentID(), "ROOT");
   EXPECT_EQ(gErrNumber, 0);
+}
+
+// The walk of Pi is level i. The walk at the limit still adds a subproject holding none; one
+// holding more fails there with 28, logged once by that level; the levels above add their own
+// subprojects as after any failed walk, and the error stays recorded.
+TEST_F(LookupTest, FamilyWalkFailsPastTheDepthLimit) {
+  const int limit = kFamilyDepthLimit;
+  ASSERT_EQ(limit, 1000);
+  const struct {
+    int chain;
+    std::vector<std::string> keys;
+    int32_t error;
+  } cases[] = {
+      {limit + 1, chainKeys(limit + 1, 2), 0},
+      {limit + 2, chainKeys(limit, 2), err::OutOfStackSpace},
+      {1500, chainKeys(limit, 2), err::OutOfStackSpace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chain);
+    attachChain(c.chain);
+    std::shared_ptr<Dictionary> family;
+    MSProjProcessAllSubOcc(gMSProjApp->ActiveProject(), family);
+    EXPECT_EQ(family->keys(), c.keys);
+    EXPECT_EQ(gErrNumber, c.error);
+    EXPECT_EQ(texts("WriteIn").size(), static_cast<size_t>(limit));
+    EXPECT_EQ(testing::traceViolation(log().entries()), "");
+    const std::vector<std::string> all = lines();
+    const std::vector<std::string> errors = texts("WriteError");
+    if (c.error == 0) {
+      EXPECT_TRUE(errors.empty());
+      continue;
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{"ErrNo: 28", "ErrMsg: Out of stack space"}));
+    // Logged in the deepest walk, before its exit; P1000 is added next, by the walk of P999.
+    const auto logged = std::find(all.begin(), all.end(), "WriteError\tErrNo: 28");
+    ASSERT_NE(logged, all.end());
+    EXPECT_EQ(std::count(all.begin(), logged, "WriteIn\tMSProjProcessAllSubOcc"), limit);
+    EXPECT_EQ(std::count(all.begin(), logged, "WriteOut\tMSProjProcessAllSubOcc"), 0);
+    ASSERT_GE(all.end() - logged, 4);
+    EXPECT_EQ(logged[2], "WriteOut\tMSProjProcessAllSubOcc");
+    EXPECT_EQ(logged[3], "WriteInfo\tAdding... Key: P1000");
+  }
+}
+
+// Past the limit a document is not found; above it, it is, but the walk's error stays recorded.
+TEST_F(LookupTest, DocumentsBeyondTheDepthLimitAreNotFound) {
+  attachChain(1500);
+  EXPECT_EQ(fileOf(MSProjGetDocumentFromId("P1000")), chainFile(1000));
+  EXPECT_EQ(gErrNumber, err::OutOfStackSpace);
+  EXPECT_EQ(fileOf(MSProjGetDocumentFromId("P1001")), "(none)");
+  EXPECT_EQ(gErrNumber, err::OutOfStackSpace);
+  // The lookup's callers see the walk's error: the file name is not read.
+  EXPECT_EQ(MSProjGetFileName("P1000"), "");
+  EXPECT_EQ(gErrNumber, err::OutOfStackSpace);
+  EXPECT_EQ(testing::traceViolation(log().entries()), "");
+}
+
+TEST_F(LookupTest, AChainOfFortyThousandProjectsDoesNotExhaustTheStack) {
+  attachChain(40000);
+  std::shared_ptr<Dictionary> family;
+  MSProjProcessAllSubOcc(gMSProjApp->ActiveProject(), family);
+  EXPECT_EQ(family->keys(), chainKeys(kFamilyDepthLimit, 2));
+  EXPECT_EQ(gErrNumber, err::OutOfStackSpace);
+  EXPECT_TRUE(MSProjGetDocumentFromId("P40000").isNothing());
 }
 
 }  // namespace

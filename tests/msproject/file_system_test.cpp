@@ -5,7 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+
+#include "common/error_number.hpp"
+#include "sim/world.hpp"
 
 namespace marlowick {
 namespace {
@@ -89,6 +93,83 @@ TEST_F(FileSystemTest, MissingFilesAndReadOnlyDeletionRaise) {
   EXPECT_TRUE(fso_->FileExists(locked));
   fso_->DeleteFile(locked, true);
   EXPECT_FALSE(fso_->FileExists(locked));
+}
+
+// The operating system reads a path only up to a NUL: "a.mpp\0/../b.mpp" would reach a.mpp.
+TEST_F(FileSystemTest, APathHoldingNulNamesNoFileAndTouchesNone) {
+  using P = fs::perms;
+  const struct {
+    const char* member;
+    std::function<void(FileSystem&, const std::string&)> call;
+    P before;
+  } cases[] = {
+      {"SetAttributes read-only", [](FileSystem& f, auto& p) { f.SetAttributes(p, fsReadOnly); },
+       P::owner_read | P::owner_write},
+      {"SetAttributes normal", [](FileSystem& f, auto& p) { f.SetAttributes(p, fsNormal); },
+       P::owner_read},
+      {"GetAttributes", [](FileSystem& f, auto& p) { f.GetAttributes(p); }, P::owner_read},
+      {"DeleteFile", [](FileSystem& f, auto& p) { f.DeleteFile(p, true); }, P::owner_read},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    const std::string real = file("a.mpp", c.before);
+    const std::string other = file("b.mpp", c.before);
+    const std::string path = real + std::string(1, '\0') + "/../b.mpp";
+    EXPECT_FALSE(fso_->FileExists(path));
+    EXPECT_EQ(test::errorNumberOf([&] { c.call(*fso_, path); }), err::FileNotFound);
+    for (const std::string& untouched : {real, other}) {
+      EXPECT_TRUE(fs::exists(untouched)) << untouched;
+      EXPECT_EQ(perms(untouched), c.before) << untouched;
+    }
+  }
+}
+
+// The object the component gets comes from the installed platform: the local one without a
+// world; with one, every call is counted under its member and can be failed like any other.
+class PlatformFileSystemTest : public FileSystemTest {
+ protected:
+  void TearDown() override {
+    sim::install(nullptr);
+    FileSystemTest::TearDown();
+  }
+};
+
+TEST_F(PlatformFileSystemTest, WithoutAWorldTheObjectIsTheLocalOne) {
+  sim::install(nullptr);
+  const std::string path = file("plan.mpp");
+  createFileSystemObject()->SetAttributes(path, fsReadOnly);
+  EXPECT_EQ(perms(path), fs::perms::owner_read);
+}
+
+TEST_F(PlatformFileSystemTest, TheWorldCountsEveryMemberAndFailsTheArmedCall) {
+  using P = fs::perms;
+  const struct {
+    const char* member;
+    std::function<void(FileSystem&, const std::string&)> call;
+  } cases[] = {
+      {"FileSystemObject.FileExists", [](FileSystem& f, auto& p) { f.FileExists(p); }},
+      {"FileSystemObject.DeleteFile", [](FileSystem& f, auto& p) { f.DeleteFile(p, true); }},
+      {"FileSystemObject.GetAttributes", [](FileSystem& f, auto& p) { f.GetAttributes(p); }},
+      {"FileSystemObject.SetAttributes",
+       [](FileSystem& f, auto& p) { f.SetAttributes(p, fsReadOnly); }},
+  };
+  for (bool running : {true, false}) {
+    std::shared_ptr<sim::World> world = sim::World::load(
+        running ? nlohmann::json{{"projects", nlohmann::json::array()}} : nlohmann::json(nullptr));
+    sim::install(world);
+    std::shared_ptr<FileSystem> fso = createFileSystemObject();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.member) + (running ? "" : ", no application running"));
+      const std::string path = file("plan.mpp", P::owner_read | P::owner_write);
+      world->resetCounts();
+      world->failCall(c.member, 1, 70, "Denied by the test");
+      EXPECT_EQ(test::errorNumberOf([&] { c.call(*fso, path); }), 70);
+      EXPECT_EQ(perms(path), P::owner_read | P::owner_write);  // the failing call ran nothing
+      EXPECT_EQ(test::errorNumberOf([&] { c.call(*fso, path); }), 0);
+      EXPECT_EQ(world->calls(c.member), 2);
+      EXPECT_EQ(world->totalCalls(), 2);
+    }
+  }
 }
 
 }  // namespace
