@@ -61,8 +61,9 @@ class SyncTest : public IntegrationTest {
   // A field of a saved row, "" when it is unset: projects[p].tasks[t].fields[field].
   std::string savedField(size_t p, const char* rows, size_t r, const char* field) const {
     const json saved = world_->save();
-    const json& fields = saved["projects"][p][rows][r]["fields"];
-    return fields.contains(field) ? fields[field].get<std::string>() : "";
+    const json& row = saved.at("projects").at(p).at(rows).at(r);
+    if (!row.contains("fields") || !row["fields"].contains(field)) return "";
+    return row["fields"][field].get<std::string>();
   }
   std::string taskField(size_t p, size_t t, const char* field = "Text30") const {
     return savedField(p, "tasks", t, field);
