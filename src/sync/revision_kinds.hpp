@@ -33,9 +33,7 @@ struct ResourceRows {
   static std::vector<Ref<Resource>> selected() {
     return gMSProjApp->ActiveSelection()->GetResources()->Items();
   }
-  static std::vector<Ref<Resource>> of(const Ref<Project>& p) {
-    return p->GetResources()->Items();
-  }
+  static std::vector<Ref<Resource>> of(const Ref<Project>& p) { return p->GetResources()->Items(); }
   static bool isCandidate(const Ref<Resource>& r) { return r->GetField(gResRevField).empty(); }
   static std::string listedName(const Ref<Resource>& r) { return r->Name(); }
   static void write(const Ref<Resource>& r, const std::string& name) {

@@ -62,8 +62,8 @@ json namesToFill(const fs::path&) {
     plan["tasks"].push_back({{"name", task}, {"hyperlink", "link"}, {"hyperlinkAddress", "/d"}});
   }
   json w = world({plan});
-  w["selection"]["resources"] = json::array({json::array({"Plan.mpp", 1}),
-                                             json::array({"Plan.mpp", 2})});
+  w["selection"]["resources"] =
+      json::array({json::array({"Plan.mpp", 1}), json::array({"Plan.mpp", 2})});
   return w;
 }
 

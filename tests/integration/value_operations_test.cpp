@@ -29,7 +29,8 @@ json linked(const std::string& name, int uid, const std::string& address,
 }
 
 json docName(const std::string& spelling, const std::string& value) {
-  return json::array({{{"name", "Client"}, {"value", "x"}}, {{"name", spelling}, {"value", value}}});
+  return json::array(
+      {{{"name", "Client"}, {"value", "x"}}, {{"name", spelling}, {"value", value}}});
 }
 
 // Master inserts Sub (summary " Sub ", with its blanks); both carry a linked task.
@@ -42,9 +43,9 @@ json linkWorld(bool subHasDocName = true) {
   sub["tasks"].push_back(linked("Piles", 1, "/s/piles.pdf"));
   if (subHasDocName) sub["properties"] = docName("DOCNAME", "D-200");
   json w = world({master, sub});
-  w["selection"]["tasks"] = json::array({json::array({"Sub.mpp", 1}),
-                                         json::array({"Master.mpp", 3}),
-                                         json::array({"Master.mpp", 2})});
+  w["selection"]["tasks"] =
+      json::array({json::array({"Sub.mpp", 1}), json::array({"Master.mpp", 3}),
+                   json::array({"Master.mpp", 2})});
   return w;
 }
 
@@ -139,11 +140,11 @@ TEST_F(ValueOperationsTest, ALinkQueryThatFailsReturnsWhatItGathered) {
     size_t items;
     int32_t error;
   } cases[] = {
-      {"a project without DocName", linkWorld(false), "LINKPROJ2DOC", "ROOT", 1,
-       err::ObjectNotSet},
+      {"a project without DocName", linkWorld(false), "LINKPROJ2DOC", "ROOT", 1, err::ObjectNotSet},
       {"a document that is not open", linkWorld(), "EXTERNALDOCS", "NOSUCHDOC", 0,
        err::ObjectNotSet},
-      {"a view without tasks", [] {
+      {"a view without tasks",
+       [] {
          json w = linkWorld();
          w["selection"] = {{"view", "none"}};
          return w;
@@ -168,11 +169,8 @@ TEST_F(ValueOperationsTest, SetValueTakesOnlyTheExactKeywordInAnyLetterCase) {
     const char* name;
     bool fills;
   } cases[] = {
-      {"FILLEMPTYREVTASK", true},
-      {"fillEmptyRevTask", true},
-      {" FILLEMPTYREVTASK", false},
-      {"FILLEMPTYREVTASK,x", false},
-      {"NOSUCHCOMMAND", false},
+      {"FILLEMPTYREVTASK", true},    {"fillEmptyRevTask", true}, {" FILLEMPTYREVTASK", false},
+      {"FILLEMPTYREVTASK,x", false}, {"NOSUCHCOMMAND", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,8 +207,7 @@ TEST_F(ValueOperationsTest, CleanRevNamesConvertsItsValueFirst) {
     const bool cleaned = !world_->save()["projects"][0]["tasks"][0].contains("fields");
     EXPECT_EQ(cleaned, c.error == 0);
     const Lines entries = texts("WriteIn");
-    EXPECT_EQ(std::count(entries.begin(), entries.end(), "MSProjCleanRevNames"),
-              c.error ? 0 : 1);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "MSProjCleanRevNames"), c.error ? 0 : 1);
     EXPECT_EQ(errorLineCount(), c.error ? 2u : 0u);  // once, by the operation
   }
 }
@@ -238,8 +235,7 @@ TEST_F(ValueOperationsTest, TheFirstContactExampleNamesEveryTask) {
   for (std::string line; std::getline(lines, line);) answers.push_back(json::parse(line));
   ASSERT_EQ(answers.size(), 5u);
   const json script = json::parse(std::ifstream(MARLOWICK_EXAMPLES "/first-contact.json"));
-  EXPECT_EQ(answers[0]["result"]["Collection"].size(),
-            script["calls"][1][3]["Array"].size());
+  EXPECT_EQ(answers[0]["result"]["Collection"].size(), script["calls"][1][3]["Array"].size());
   for (const json& answer : answers) EXPECT_EQ(answer["error"]["number"], 0) << answer.dump();
   EXPECT_EQ(answers[3]["result"], json({{"Collection", json::array()}}));
 }

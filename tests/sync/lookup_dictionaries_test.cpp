@@ -57,14 +57,28 @@ TEST_F(LookupDictionariesTest, ADuplicateIsLoggedAndTheBuildGoesOn) {
     const char* firstName;   // the row that holds it
     int duplicates;
   } cases[] = {
-      {"two unnamed tasks", false, {row("A"), row("B"), row("C", "N3"), row("D")},
-       {"", "N3"}, "", "A", 2},
-      {"names equal once trimmed", false, {row("A", "X"), row("B", " X "), row("C", "Y")},
-       {"X", "Y"}, "X", "A", 1},
-      {"two unnamed resources", true, {row("A"), row("B"), row("C", "R3")}, {"", "R3"}, "", "A",
+      {"two unnamed tasks",
+       false,
+       {row("A"), row("B"), row("C", "N3"), row("D")},
+       {"", "N3"},
+       "",
+       "A",
+       2},
+      {"names equal once trimmed",
+       false,
+       {row("A", "X"), row("B", " X "), row("C", "Y")},
+       {"X", "Y"},
+       "X",
+       "A",
        1},
-      {"resource names differ by blanks", true, {row("A", "R"), row("B", " R ")}, {"R", " R "},
-       " R ", "B", 0},
+      {"two unnamed resources", true, {row("A"), row("B"), row("C", "R3")}, {"", "R3"}, "", "A", 1},
+      {"resource names differ by blanks",
+       true,
+       {row("A", "R"), row("B", " R ")},
+       {"R", " R "},
+       " R ",
+       "B",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -79,13 +93,14 @@ TEST_F(LookupDictionariesTest, ADuplicateIsLoggedAndTheBuildGoesOn) {
     Names expected;
     for (int i = 0; i < c.duplicates; ++i) {
       expected.push_back("ErrNo: 457");
-      expected.push_back("ErrMsg: This key is already associated with an element of this "
-                         "collection");
+      expected.push_back(
+          "ErrMsg: This key is already associated with an element of this "
+          "collection");
     }
     EXPECT_EQ(errorLines(), expected);
     EXPECT_EQ(gErrNumber, c.duplicates ? err::DuplicateKey : 0);
-    EXPECT_EQ(lines().back(), c.resources ? "WriteOut\tMSProjCreateResDict"
-                                          : "WriteOut\tMSProjCreateTaskDict");
+    EXPECT_EQ(lines().back(),
+              c.resources ? "WriteOut\tMSProjCreateResDict" : "WriteOut\tMSProjCreateTaskDict");
   }
 }
 

@@ -59,7 +59,8 @@ TEST_F(RevisionNamesTest, TheFillNamesExactlyTheRowsTheListGave) {
     int32_t labelled;
     const char* label;
   } cases[] = {
-      {"EMPTYREVTASKNAMES", "FILLEMPTYREVTASK",
+      {"EMPTYREVTASKNAMES",
+       "FILLEMPTYREVTASK",
        // A field holding one blank is named already.
        plan("Plan", "/data/Plan.mpp",
             {row("Design"), row("Review", "R-2"), row("Issue"), row("Blank", " ")}),
@@ -68,16 +69,20 @@ TEST_F(RevisionNamesTest, TheFillNamesExactlyTheRowsTheListGave) {
         {"tasks", 1, "Text30", "R-2"},
         {"tasks", 2, "Text30", "B"},
         {"tasks", 3, "Text30", " "}},
-       0x0B400150, "RevName"},
-      {"EMPTYREVRESNAMES", "FILLEMPTYREVRES",
+       0x0B400150,
+       "RevName"},
+      {"EMPTYREVRESNAMES",
+       "FILLEMPTYREVRES",
        plan("Plan", "/data/Plan.mpp", {}, {}, {row("Anna"), row("Ben", "R-1"), row("Cleo")}),
        {"Anna", "Cleo"},
        {{"resources", 0, "Text30", "A"},
         {"resources", 1, "Text30", "R-1"},
         {"resources", 2, "Text30", "B"}},
-       0x0C4000F4, "RevName"},
+       0x0C4000F4,
+       "RevName"},
       // Only linked tasks are external files, listed trimmed; the task name field is not touched.
-      {"EMPTYREVEXTFILENAMES", "FILLEMPTYREVEXTFILE",
+      {"EMPTYREVEXTFILENAMES",
+       "FILLEMPTYREVEXTFILE",
        plan("Plan", "/data/Plan.mpp",
             {linkedTask(" Drawing ", "/d.pdf"), linkedTask("Spec", "/s.pdf", "", "F-1"),
              row("Plain"), linkedTask("Model", "/m.ifc", "T-4")}),
@@ -87,7 +92,8 @@ TEST_F(RevisionNamesTest, TheFillNamesExactlyTheRowsTheListGave) {
         {"tasks", 2, "Text29", ""},
         {"tasks", 3, "Text29", "B"},
         {"tasks", 3, "Text30", "T-4"}},
-       0x0B40014F, "HyperLinkRevName"},
+       0x0B40014F,
+       "HyperLinkRevName"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.listKeyword);
@@ -112,8 +118,8 @@ TEST_F(RevisionNamesTest, TheFillNamesExactlyTheRowsTheListGave) {
 
 // The task fill rebuilds the task dictionary with the new names; the others rebuild nothing.
 TEST_F(RevisionNamesTest, TheTaskFillRebuildsTheTaskDictionary) {
-  start(world({plan("Plan", "/data/Plan.mpp", {row("Design"), row("Review", "R-2")}, {},
-                    {row("Anna")})}));
+  start(world(
+      {plan("Plan", "/data/Plan.mpp", {row("Design"), row("Review", "R-2")}, {}, {row("Anna")})}));
   fill("FILLEMPTYREVRES", values({"P-1"}));
   fill("FILLEMPTYREVEXTFILE", values({}));
   EXPECT_FALSE(gTaskDict);
@@ -125,13 +131,14 @@ TEST_F(RevisionNamesTest, TheTaskFillRebuildsTheTaskDictionary) {
 
 // The selection decides, across projects, whatever document the ID names.
 TEST_F(RevisionNamesTest, SelectedOnlyTakesTheSelectedRowsOfAnyProject) {
-  json w = world({plan("Master", "/data/Master.mpp",
-                       {row("M-unnamed"), row("M-other"), row("M-named", "M-1")}, {"/data/Sub.mpp"}),
-                  plan("Sub", "/data/Sub.mpp", {row("S-unnamed"), row("S-named", "S-1")})});
+  json w =
+      world({plan("Master", "/data/Master.mpp",
+                  {row("M-unnamed"), row("M-other"), row("M-named", "M-1")}, {"/data/Sub.mpp"}),
+             plan("Sub", "/data/Sub.mpp", {row("S-unnamed"), row("S-named", "S-1")})});
   // Master's uid 1 is the row standing for Sub.
-  w["selection"]["tasks"] = json::array({json::array({"Sub.mpp", 1}), json::array({"Sub.mpp", 2}),
-                                         json::array({"Master.mpp", 4}),
-                                         json::array({"Master.mpp", 2})});
+  w["selection"]["tasks"] =
+      json::array({json::array({"Sub.mpp", 1}), json::array({"Sub.mpp", 2}),
+                   json::array({"Master.mpp", 4}), json::array({"Master.mpp", 2})});
   start(w);
   EXPECT_EQ(list("SELECTEDEMPTYREVTASKNAMES", "NOSUCHDOC"), (Names{"S-unnamed", "M-unnamed"}));
   EXPECT_EQ(errorNumber(), 0);
@@ -214,9 +221,9 @@ TEST_F(RevisionNamesTest, AListOfADocumentThatIsNotOpenIsEmpty) {
 // a resource list or a clean would otherwise clear it, and the host would take the partly
 // named schedule for a whole one.
 TEST_F(RevisionNamesTest, AFailedFamilyWalkIsNotClearedByTheRebuild) {
-  const json w = world(
-      {plan("Master", "/data/Master.mpp", {row("Design")}, {"/data/Sub.mpp"}, {row("Anna")}),
-       plan("Sub", "/data/Sub.mpp", {row("Piles", "S-1")})});
+  const json w =
+      world({plan("Master", "/data/Master.mpp", {row("Design")}, {"/data/Sub.mpp"}, {row("Anna")}),
+             plan("Sub", "/data/Sub.mpp", {row("Piles", "S-1")})});
   start(w);
   world_->failCall("Project.GetSubprojects", 1, 1004, "Simulated failure");
   fill("FILLEMPTYREVTASK", values({"A", "B"}));

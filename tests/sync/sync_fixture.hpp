@@ -32,7 +32,8 @@ inline json linkedTask(const std::string& name, const std::string& address,
 // A project of a world with its own tasks (after the rows standing for its subprojects) and
 // resources.
 inline json plan(const std::string& summary, const std::string& fullName, std::vector<json> tasks,
-                 const std::vector<std::string>& subprojects = {}, std::vector<json> resources = {}) {
+                 const std::vector<std::string>& subprojects = {},
+                 std::vector<json> resources = {}) {
   json p = project(summary, fullName, subprojects);
   for (json& t : tasks) p["tasks"].push_back(std::move(t));
   p["resources"] = json(std::move(resources));
