@@ -163,6 +163,30 @@ TEST_F(ValueOperationsTest, ALinkQueryThatFailsReturnsWhatItGathered) {
   }
 }
 
+// The fault sweep for the queries: whichever automation call fails, the query records an error
+// and hands the host the collection gathered so far.
+TEST_F(ValueOperationsTest, EveryFailingCallOfAQueryIsRecorded) {
+  for (const char* keyword :
+       {"EMPTYREVTASKNAMES", "SELECTEDEMPTYREVTASKNAMES", "EMPTYREVRESNAMES",
+        "EMPTYREVEXTFILENAMES", "SELECTEDEMPTYREVEXTFILENAMES", "EXTERNALDOCS", "LINKPROJ2DOC",
+        "LINKTASK2DOC", "LINKSELECTEDTASK2DOC"}) {
+    SCOPED_TRACE(keyword);
+    start(linkWorld());
+    ASSERT_TRUE(getValue(keyword).isObject());
+    ASSERT_EQ(errorNumber(), 0);
+    const int64_t calls = world_->totalCalls();
+    for (int64_t k = 1; k <= calls; ++k) {
+      SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
+      start(linkWorld());
+      world_->failAnyCall(k, 1004, "Simulated failure");
+      const Variant result = getValue(keyword);
+      EXPECT_NE(errorNumber(), 0);
+      ASSERT_TRUE(result.isObject());
+      EXPECT_FALSE(result.isNothing());
+    }
+  }
+}
+
 // SetValue's keyword is the name upper-cased and nothing else.
 TEST_F(ValueOperationsTest, SetValueTakesOnlyTheExactKeywordInAnyLetterCase) {
   const struct {
