@@ -84,7 +84,7 @@ TEST_F(RevisionNamesTest, TheFillNamesExactlyTheRowsTheListGave) {
       {"EMPTYREVEXTFILENAMES",
        "FILLEMPTYREVEXTFILE",
        plan("Plan", "/data/Plan.mpp",
-            {linkedTask(" Drawing ", "/d.pdf"), linkedTask("Spec", "/s.pdf", "", "F-1"),
+            {linkedTask(" Drawing ", "/d.pdf"), linkedTask("Datasheet", "/s.pdf", "", "F-1"),
              row("Plain"), linkedTask("Model", "/m.ifc", "T-4")}),
        {"Drawing", "Model"},
        {{"tasks", 0, "Text29", "A"},
