@@ -151,6 +151,8 @@ const std::vector<Row>& rows() {
       bind<Op::CloseWindow, &I::CADintegr2_CloseWindow>(),
       bind<Op::Execute, &I::CADintegr2_Execute>(),
       bind<Op::GetFileExtension, &I::CADintegr2_GetFileExtension>(),
+      bind<Op::GetValue, &I::CADintegr2_GetValue>(),
+      bind<Op::SetValue, &I::CADintegr2_SetValue>(),
       bind<Op::IsFileLoaded, &I::CADintegr2_IsFileLoaded>(),
       bindLifecycle<&I::Class_Initialize>("Class_Initialize", kClassInitializeDispId),
       bindLifecycle<&I::Class_Terminate>("Class_Terminate", kClassTerminateDispId),

@@ -62,6 +62,10 @@ class Integration {
   // Commands.
   Variant CADintegr2_Execute(const std::string& cmd, const Variant& arg);
 
+  // Value queries and keyword commands (value_operations.cpp).
+  Variant CADintegr2_GetValue(const std::string& objid, const std::string& name);
+  void CADintegr2_SetValue(const std::string& objid, const std::string& name, const Variant& value);
+
   // The operations of the later groups (Open, Save, SaveAs, Close, SavePlotFile, attributes,
   // structure, value queries, SetValue) join here, one group per source file.
 

@@ -65,6 +65,22 @@ bool planWritable(const fs::path& dir) {
 void planStillWritable(const fs::path& dir) { EXPECT_TRUE(planWritable(dir)); }
 void planStillReadOnly(const fs::path& dir) { EXPECT_FALSE(planWritable(dir)); }
 
+// Names for the rows still unnamed, from index 1.
+Variant names(std::vector<Variant> items) { return Variant(Array{1, std::move(items)}); }
+
+// Two unnamed resources, both selected, and two linked tasks without a file name.
+json namesToFill(const fs::path&) {
+  json plan = project("Plan", "/data/Plan.mpp");
+  plan["resources"] = {{{"uid", 1}, {"name", "Anna"}}, {{"uid", 2}, {"name", "Ben"}}};
+  for (const char* task : {"Drawing", "Model"}) {
+    plan["tasks"].push_back({{"name", task}, {"hyperlink", "link"}, {"hyperlinkAddress", "/d"}});
+  }
+  json w = world({plan});
+  w["selection"]["resources"] =
+      json::array({json::array({"Plan.mpp", 1}), json::array({"Plan.mpp", 2})});
+  return w;
+}
+
 const Scenario kScenarios[] = {
     {"GetFileName_root", family, "GetFileName", {"ROOT"}, Variant("/data/Master.mpp"), Variant("")},
     {"GetFileName_deep_subproject",
@@ -95,6 +111,30 @@ const Scenario kScenarios[] = {
      Variant(),
      planStillReadOnly,
      "FileSystemObject.SetAttributes"},
+    {"SetValue_fill_tasks_of_the_family",
+     family,
+     "SetValue",
+     {"ROOT", "FILLEMPTYREVTASK", names({"N1", "N2", "N3"})},
+     Variant(),
+     Variant()},
+    {"SetValue_fill_selected_resources",
+     namesToFill,
+     "SetValue",
+     {"ROOT", "FILLSELECTEDEMPTYREVRES", names({"R1", "R2"})},
+     Variant(),
+     Variant()},
+    {"SetValue_fill_external_files",
+     namesToFill,
+     "SetValue",
+     {"ROOT", "FILLEMPTYREVEXTFILE", names({"F1", "F2"})},
+     Variant(),
+     Variant()},
+    {"SetValue_clean_the_family",
+     family,
+     "SetValue",
+     {"ROOT", "CLEANREVNAMES", Variant(int32_t{1})},
+     Variant(),
+     Variant()},
 };
 
 class FaultSweep : public testing::IntegrationTest, public ::testing::WithParamInterface<Scenario> {
