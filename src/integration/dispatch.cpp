@@ -56,11 +56,6 @@ struct Param<int16_t> {
   static int16_t convert(const Variant& v) { return toBool16(v); }
 };
 template <>
-struct Param<double> {
-  static constexpr ParamType type = ParamType::Double;
-  static double convert(const Variant& v) { return CDbl(v); }
-};
-template <>
 struct Param<const Variant&> {
   static constexpr ParamType type = ParamType::Variant;
   static Variant convert(const Variant& v) { return v; }
