@@ -31,7 +31,7 @@ struct HostFailure {
   int32_t number;
   std::string message;
   int32_t argument = 0;
-  std::string detail;
+  std::string detail{};
 };
 
 class Runner {

@@ -56,11 +56,6 @@ struct Param<VbBool> {
   static VbBool convert(const Variant& v) { return toVbBool(v); }
 };
 template <>
-struct Param<double> {
-  static constexpr ParamType type = ParamType::Double;
-  static double convert(const Variant& v) { return CDbl(v); }
-};
-template <>
 struct Param<const Variant&> {
   static constexpr ParamType type = ParamType::Variant;
   static Variant convert(const Variant& v) { return v; }

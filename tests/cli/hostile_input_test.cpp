@@ -53,7 +53,9 @@ TEST_P(HostileInput, IsRefusedWithAMessage) {
   EXPECT_EQ(runHost(args, in, out, err), c.code) << err.str();
   const std::string said = c.answered ? out.str() : err.str();
   EXPECT_NE(said.find(c.err), std::string::npos) << said;
-  if (!c.answered) EXPECT_EQ(out.str(), "");
+  if (!c.answered) {
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 constexpr const char* kTooDeep = "the JSON nests deeper than 100 levels of arrays and objects";

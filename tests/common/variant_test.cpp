@@ -99,9 +99,8 @@ TEST(ArrayBounds, EmptyArrayHasUboundBelowLbound) {
 TEST(Collection, ReadsFromOneInAppendOrderAndRaises9Outside) {
   Collection c;
   EXPECT_EQ(errorNumberOf([&] { c.item(1); }), err::SubscriptOutOfRange);
-  c.add(Variant("x"));
-  c.add(Variant(2));
-  c.add(Variant());
+  // Added from a list: g++ 12 at -O2 reports moving these temporaries as maybe-uninitialized.
+  for (const Variant& item : {Variant("x"), Variant(2), Variant()}) c.add(item);
   EXPECT_EQ(c.count(), 3);
   EXPECT_EQ(c.item(1), Variant("x"));
   EXPECT_EQ(c.item(2), Variant(2));
