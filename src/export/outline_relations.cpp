@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "export/document_family.hpp"
 #include "export/new_collection.hpp"
@@ -13,31 +14,53 @@
 namespace marlowick {
 namespace {
 
-// Expands the pending entries first added, first expanded, until none is left; an expansion
-// appends the summary tasks among the children to the same dictionary.
-void expandPending(Ref<Collection>& result, std::shared_ptr<Dictionary>& pending) {
-  while (pending && pending->count() > 0) {
-    const auto& [key, item] = *pending->begin();
-    const std::string name = key;
-    MSProjAddChildrenByLevel(item.as<Task>(), result, pending);
-    pending->remove(name);
-  }
-}
+// An expansion that fails has logged its failure and returned; the walk goes on with the other
+// expansions, each of which clears the error state on entry. The first failure is kept so that
+// the walk still ends with it: the host must not take a walk with missing relations for a
+// complete one.
+class OutlineWalk {
+ public:
+  explicit OutlineWalk(Ref<Collection>& result) : result_(result) {}
 
-// One project's walk. Its summary task is never a parent here: the top-level tasks are listed
-// by the project to task relations.
-void appendOutlineOf(Ref<Collection>& result, const Ref<Project>& project) {
-  auto firstLevel = std::make_shared<Dictionary>();
-  for (const Ref<Task>& child : project->ProjectSummaryTask()->OutlineChildren()->Items()) {
-    MSProjAddChildrenByLevel(child, result, firstLevel);
+  void expand(const Ref<Task>& task, std::shared_ptr<Dictionary>& pending) {
+    MSProjAddChildrenByLevel(task, result_, pending);
+    if (HasError() && !failure_) failure_ = AutomationError(gErrNumber, gErrDescription);
   }
-  auto work = std::make_shared<Dictionary>();
-  for (const auto& [key, item] : *firstLevel) {
-    MSProjAddChildrenByLevel(item.as<Task>(), result, work);
-    if (work->exists(key)) work->remove(key);
+
+  // Expands the pending entries first added, first expanded, until none is left; an expansion
+  // appends the summary tasks among the children to the same dictionary.
+  void expandPending(std::shared_ptr<Dictionary>& pending) {
+    while (pending && pending->count() > 0) {
+      const auto& [key, item] = *pending->begin();
+      const std::string name = key;
+      expand(item.as<Task>(), pending);
+      pending->remove(name);
+    }
   }
-  expandPending(result, work);
-}
+
+  // One project's walk. Its summary task is never a parent here: the top-level tasks are listed
+  // by the project to task relations.
+  void walk(const Ref<Project>& project) {
+    auto firstLevel = std::make_shared<Dictionary>();
+    for (const Ref<Task>& child : project->ProjectSummaryTask()->OutlineChildren()->Items()) {
+      expand(child, firstLevel);
+    }
+    auto work = std::make_shared<Dictionary>();
+    for (const auto& [key, item] : *firstLevel) {
+      expand(item.as<Task>(), work);
+      if (work->exists(key)) work->remove(key);
+    }
+    expandPending(work);
+  }
+
+  void endWithFirstFailure() const {
+    if (failure_) throw *failure_;
+  }
+
+ private:
+  Ref<Collection>& result_;
+  std::optional<AutomationError> failure_;
+};
 
 }  // namespace
 
@@ -45,7 +68,9 @@ Ref<Collection> MSProjGetWBSTaskToTaskRel(const std::string& docId) {
   return routine("MSProjGetWBSTaskToTaskRel", newCollection(), [&](Ref<Collection>& result) {
     auto family = exportFamily(docId);
     if (!family) return;
-    for (const Ref<Project>& project : *family) appendOutlineOf(result, project);
+    OutlineWalk walk(result);
+    for (const Ref<Project>& project : *family) walk.walk(project);
+    walk.endWithFirstFailure();
   });
 }
 

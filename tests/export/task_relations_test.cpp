@@ -149,7 +149,7 @@ TEST_F(TaskRelationsTest, OutlineWalkGoesLevelByLevelBelowTheTopLevel) {
   EXPECT_EQ(gErrNumber, 0);
 }
 
-TEST_F(TaskRelationsTest, DuplicatePendingNameSkipsTheRestOfThatExpansion) {
+TEST_F(TaskRelationsTest, DuplicatePendingNameSkipsTheRestOfThatExpansionAndIsReported) {
   json p = testing::project("P", "/data/P.mpp");
   p["tasks"] = {task("S", 1),      task("DUP", 2, 2), task("K1", 3, 3), task("DUP", 4, 2),
                 task("K2", 5, 3),  task("Z", 6, 2),   task("T", 7),     task("T1", 8, 2)};
@@ -157,10 +157,25 @@ TEST_F(TaskRelationsTest, DuplicatePendingNameSkipsTheRestOfThatExpansion) {
   // Expanding S fails on the second DUP: Z is skipped, the walk goes on with the first DUP and T.
   EXPECT_EQ(rowsOf(MSProjGetWBSTaskToTaskRel("ROOT")),
             (Rows{{"S", "DUP"}, {"S", "DUP"}, {"T", "T1"}, {"DUP", "K1"}}));
-  EXPECT_EQ(texts("WriteError"),
-            (std::vector<std::string>{
-                "ErrNo: 457", "ErrMsg: This key is already associated with an element of this collection"}));
-  EXPECT_EQ(gErrNumber, 0);  // later expansions cleared it
+  // The later expansions cleared the error state; the walk still ends with the failure, logged
+  // by the expansion and again by the walk.
+  EXPECT_EQ(gErrNumber, err::DuplicateKey);
+  const std::vector<std::string> pair = {
+      "ErrNo: 457", "ErrMsg: This key is already associated with an element of this collection"};
+  std::vector<std::string> twice = pair;
+  twice.insert(twice.end(), pair.begin(), pair.end());
+  EXPECT_EQ(texts("WriteError"), twice);
+  EXPECT_EQ(lines().back(), "WriteOut\tMSProjGetWBSTaskToTaskRel");
+}
+
+TEST_F(TaskRelationsTest, FailedExpansionInTheMiddleOfTheWalkIsReported) {
+  attach(structureWorld());
+  // The fifth is S's expansion (after the summary task's, A's, B's and C's): its relations
+  // and those below it are missing; the walk goes on to Sub.
+  world_->failCall("Task.OutlineChildren", 5, 1004, "Simulated failure");
+  EXPECT_EQ(rowsOf(MSProjGetWBSTaskToTaskRel("ROOT")), (Rows{{"S1", "S2"}, {"S1", "S3"}}));
+  EXPECT_EQ(gErrNumber, 1004);
+  EXPECT_EQ(gErrDescription, "Simulated failure");
 }
 
 TEST_F(TaskRelationsTest, AddChildrenByLevelCreatesThePendingDictionaryOnlyForSummaries) {
