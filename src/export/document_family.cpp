@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/dictionary.hpp"
+#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/error_state.hpp"
 #include "msproject/document_lookup.hpp"
@@ -18,6 +19,10 @@ std::optional<std::vector<Ref<Project>>> exportFamily(const std::string& docId) 
   auto family = std::make_shared<Dictionary>();
   family->add(document->ProjectSummaryTask()->Name(), Variant(document));
   MSProjProcessAllSubOcc(document, family);
+  // The walk has logged its failure and left the family short of projects. Exporting what it
+  // gathered would pass an incomplete document for a whole one, and a later ClearError (the
+  // requested fields) or routine would wipe the error: the export ends with the failure instead.
+  if (HasError()) throw AutomationError(gErrNumber, gErrDescription);
   std::vector<Ref<Project>> projects;
   for (const auto& [key, value] : *family) projects.push_back(value.as<Project>());
   return projects;

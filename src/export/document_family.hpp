@@ -13,7 +13,8 @@ namespace marlowick {
 // The projects of the document's family in key order: the document itself under its summary-task
 // name as read, then what MSProjProcessAllSubOcc adds. When the lookup records an error it is
 // logged and nothing is returned. A lookup that finds nothing records no error; the summary task
-// of the missing project is then read, and that read fails with 91 in the caller's frame.
+// of the missing project is then read, and that read fails with 91 in the caller's frame. A
+// failure while gathering the subprojects is raised again in the caller's frame.
 std::optional<std::vector<Ref<Project>>> exportFamily(const std::string& docId);
 
 // The form in which owner names are compared: trimmed, upper-cased.

@@ -13,20 +13,24 @@
 namespace marlowick {
 namespace {
 
+// A task link as the host reads it: the two revision names, the type and the lag.
+Ref<Collection> linkRelation(const Variant& from, const Variant& to,
+                             const Ref<TaskDependency>& link) {
+  Ref<Collection> relation = newCollection();
+  for (const Variant& element : {from, to, Variant(link->Type())}) relation->add(element);
+  appendDurationAmount(*relation, link->Lag(), TextAmount::Long);
+  return relation;
+}
+
 // A link is in the dependency collections of both its tasks; the seen-links dictionary, keyed by
 // the two revision names, lets it out once, where it was first reached.
 void appendLinksOf(Collection& result, Dictionary& seen, const Ref<Task>& task) {
   for (const Ref<TaskDependency>& link : task->GetTaskDependencies()->Items()) {
-    const std::string from = link->From()->GetField(gTaskRevField);
-    const std::string to = link->To()->GetField(gTaskRevField);
-    const std::string key = from + "," + to;
+    const Variant from(link->From()->GetField(gTaskRevField));
+    const Variant to(link->To()->GetField(gTaskRevField));
+    const std::string key = from.asString() + "," + to.asString();
     if (seen.exists(key)) continue;
-    Ref<Collection> relation = newCollection();
-    relation->add(Variant(from));
-    relation->add(Variant(to));
-    relation->add(Variant(link->Type()));
-    appendDurationAmount(*relation, link->Lag(), TextAmount::Long);
-    result.add(Variant(relation));
+    result.add(Variant(linkRelation(from, to, link)));
     seen.add(key, Variant(key));
   }
 }
