@@ -77,9 +77,9 @@ void run(benchmark::State& state, const std::function<Ref<Collection>()>& query)
   if (gErrNumber != 0) state.SkipWithError("the query failed");
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["calls_per_row"] = static_cast<double>(calls) / static_cast<double>(rows);
-  state.counters["time_per_row"] = benchmark::Counter(
-      static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate |
-                                     benchmark::Counter::kInvert);
+  state.counters["time_per_row"] =
+      benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 
 const std::vector<std::string> kTaskArgs = {"PM_TASKS"};

@@ -38,7 +38,7 @@ TEST_F(AssignmentRelationsTest, OneRelationPerAssignmentWithWorkAndDelay) {
   attach(assignmentWorld());
   EXPECT_EQ(rowsOf(MSProjGetTaskToResRel("ROOT", VbFalse)),
             (Rows{{"A", "R-1", "8#", "1%", "0#", "1%"},
-                  {"A", "M-1", "3#", "2%", "1#", "3%"},  // not filtered by resource type
+                  {"A", "M-1", "3#", "2%", "1#", "3%"},        // not filtered by resource type
                   {"S1", "R-2", "1.5#", "1%", "2#", "1%"}}));  // once, under Sub
   EXPECT_EQ(gErrNumber, 0);
   EXPECT_EQ(framed("MSProjGetTaskToResRel"),

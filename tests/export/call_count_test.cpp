@@ -30,10 +30,12 @@ json schedule(int n, Shape shape) {
       p["resources"].push_back(testing::resource("R" + std::to_string(i), i));
       row["assignments"] = {{{"resource", i}, {"work", 480}, {"delay", "1d"}}};
     }
-    if (shape == Shape::Plain) p["resources"].push_back(testing::resource("R" + std::to_string(i), i));
+    if (shape == Shape::Plain)
+      p["resources"].push_back(testing::resource("R" + std::to_string(i), i));
     p["tasks"].push_back(row);
     selection.push_back({"P.mpp", uid});
-    if (shape == Shape::Pairs) p["tasks"].push_back(testing::task("C" + std::to_string(i), ++uid, 2));
+    if (shape == Shape::Pairs)
+      p["tasks"].push_back(testing::task("C" + std::to_string(i), ++uid, 2));
   }
   json w = testing::world({p});
   w["selection"] = {{"tasks", selection}};
@@ -56,7 +58,10 @@ const Query kQueries[] = {
     // Record only: 9 + F.
     {"SelectedTaskRef", Shape::Plain, [] { MSProjGetTaskRef("x", kOneField, VbTrue); }, 9 + 1},
     // Ownership 2 + Resource.Type 1 + record: 3 GetField + F = 6 + F.
-    {"ResRef", Shape::Plain, [] { MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1"}, VbFalse); },
+    {"ResRef", Shape::Plain,
+     [] {
+       MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1"}, VbFalse);
+     },
      6 + 1},
     // Per task: ownership 2 + GetTaskDependencies, Items 2 = 4. Per link, reached from both its
     // tasks: From, GetField, To, GetField 4 each time, and Type, Lag once = 10. A chain adds one

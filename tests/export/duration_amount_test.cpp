@@ -19,7 +19,7 @@ TEST(DurationAmount, NumbersAreMinutesInHoursAndTextsKeepTheirUnit) {
       {Variant(0), TextAmount::Long, {"0#", "1%"}},
       {Variant(-120), TextAmount::Long, {"-2#", "1%"}},
       {Variant(90.6), TextAmount::Long, {"1.51666666666667#", "1%"}},  // rounded to 91 minutes
-      {Variant(" 480 "), TextAmount::Long, {"8#", "1%"}},             // a numeric text
+      {Variant(" 480 "), TextAmount::Long, {"8#", "1%"}},              // a numeric text
       {Variant("2d"), TextAmount::Long, {"2&", "2%"}},
       {Variant(" 1W "), TextAmount::Long, {"1&", "3%"}},
       {Variant("30m"), TextAmount::Long, {"30&", "0%"}},
@@ -44,7 +44,8 @@ TEST(DurationAmount, TextWithoutANumberBeforeItsUnitFails) {
   const struct {
     const char* text;
     int32_t error;
-  } cases[] = {{"xd", err::TypeMismatch}, {"d", err::TypeMismatch}, {"", err::InvalidProcedureCall}};
+  } cases[] = {
+      {"xd", err::TypeMismatch}, {"d", err::TypeMismatch}, {"", err::InvalidProcedureCall}};
   for (const auto& c : cases) {
     Collection relation;
     try {

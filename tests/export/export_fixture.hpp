@@ -52,7 +52,8 @@ inline Rows rowsOf(const Ref<Collection>& result) {
       continue;
     }
     std::vector<std::string> entries;
-    for (const auto& [key, value] : *row.as<Dictionary>()) entries.push_back(key + "=" + typed(value));
+    for (const auto& [key, value] : *row.as<Dictionary>())
+      entries.push_back(key + "=" + typed(value));
     out.push_back(entries);
   }
   return out;
@@ -60,12 +61,17 @@ inline Rows rowsOf(const Ref<Collection>& result) {
 
 // A task row of a world named by its revision name (task Text30), with the name "Task " + rev.
 inline json task(const std::string& rev, int uid, int level = 1) {
-  return {{"uid", uid}, {"name", "Task " + rev}, {"outlineLevel", level},
+  return {{"uid", uid},
+          {"name", "Task " + rev},
+          {"outlineLevel", level},
           {"fields", {{"Text30", rev}}}};
 }
 
 inline json resource(const std::string& rev, int uid, int type = 0) {
-  return {{"uid", uid}, {"name", "Res " + rev}, {"type", type}, {"fields", {{"Text30", rev}}},
+  return {{"uid", uid},
+          {"name", "Res " + rev},
+          {"type", type},
+          {"fields", {{"Text30", rev}}},
           {"email", rev + "@example.com"}};
 }
 

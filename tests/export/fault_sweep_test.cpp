@@ -51,10 +51,16 @@ struct Sweep {
 const std::vector<std::string> kTaskArgs = {"PM_TASKS", "Text1"};
 
 const Sweep kSweeps[] = {
-    {"ProjRef", [] { return MSProjGetProjRef("ROOT", {"PM_PROJECT", "Text1"}); }},
+    {"ProjRef",
+     [] {
+       return MSProjGetProjRef("ROOT", {"PM_PROJECT", "Text1"});
+     }},
     {"TaskRef", [] { return MSProjGetTaskRef("ROOT", kTaskArgs, VbFalse); }},
     {"SelectedTaskRef", [] { return MSProjGetTaskRef("ROOT", kTaskArgs, VbTrue); }},
-    {"ResRef", [] { return MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1"}, VbFalse); }},
+    {"ResRef",
+     [] {
+       return MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1"}, VbFalse);
+     }},
     {"ProjToTaskRel", [] { return MSProjGetProjToTaskRel("ROOT"); }},
     {"WBSProjToTaskRel", [] { return MSProjGetWBSProjToTaskRel("ROOT"); }},
     {"TaskToTaskRel", [] { return MSProjGetTaskToTaskRel("ROOT", VbFalse); }},
@@ -67,7 +73,8 @@ const Sweep kSweeps[] = {
 void PrintTo(const Sweep& s, std::ostream* os) { *os << s.name; }
 
 bool isPart(const Rows& part, const Rows& whole, bool prefix) {
-  if (prefix) return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+  if (prefix)
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
   size_t at = 0;
   for (const auto& row : whole) {
     if (at < part.size() && part[at] == row) ++at;

@@ -17,8 +17,12 @@ using testing::rowsOf;
 json planWorld() {
   json plan = testing::project("PLAN-DOC", "/data/Plan.mpp");
   json a = testing::task("T-A", 1);
-  a.update({{"percentComplete", 50}, {"type", 1}, {"wbs", "1"}, {"priority", 700},
-            {"start", "2025-01-07T08:00:00"}, {"finish", "2025-01-08T17:00:00"}});
+  a.update({{"percentComplete", 50},
+            {"type", 1},
+            {"wbs", "1"},
+            {"priority", 700},
+            {"start", "2025-01-07T08:00:00"},
+            {"finish", "2025-01-08T17:00:00"}});
   a["fields"]["Text1"] = "blue";
   a["fields"]["Text2"] = "two";
   json b = testing::task("", 2);  // no revision name yet
@@ -51,11 +55,11 @@ TEST_F(RecordsTest, TaskRecordHasTheNineFixedKeysInOrder) {
   attach(planWorld());
   Rows rows = rowsOf(MSProjGetTaskRef("ROOT", {"PM_TASKS"}, VbFalse));
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{
-                         "RevName=T-A", "RevDes=Task T-A", "TaskSDate=2025-01-07T08:00:00",
-                         "TaskEDate=2025-01-08T17:00:00", "TaskPriority=700&",
-                         "TaskType=Fixed Duration", "TaskStatus=On Schedule", "TaskPntCpt=50%",
-                         "TaskWBSCode=1"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{
+                "RevName=T-A", "RevDes=Task T-A", "TaskSDate=2025-01-07T08:00:00",
+                "TaskEDate=2025-01-08T17:00:00", "TaskPriority=700&", "TaskType=Fixed Duration",
+                "TaskStatus=On Schedule", "TaskPntCpt=50%", "TaskWBSCode=1"}));
   EXPECT_EQ(rows[1][0], "RevName=");  // an empty revision field is exported as it is
   EXPECT_EQ(rows[1][6], "TaskStatus=Complete");
   EXPECT_EQ(gErrNumber, 0);
@@ -110,10 +114,9 @@ TEST_F(RecordsTest, ProjectRecordsFollowTheFamilyAndReadTheSummaryTask) {
   attach(planWorld());
   Rows rows = rowsOf(MSProjGetProjRef("ROOT", {"PM_PROJECT", "Text1"}));
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"RevName=PLAN-DOC", "RevDes=",
-                                               "ProjSDate=2025-01-06T08:00:00",
-                                               "ProjEDate=2025-01-06T17:00:00",
-                                               "ProjPriority=500&", "Text1="}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{
+                         "RevName=PLAN-DOC", "RevDes=", "ProjSDate=2025-01-06T08:00:00",
+                         "ProjEDate=2025-01-06T17:00:00", "ProjPriority=500&", "Text1="}));
   EXPECT_EQ(rows[1][0], "RevName=SUB-DOC");
   EXPECT_EQ(gErrNumber, 0);
 }
@@ -122,9 +125,9 @@ TEST_F(RecordsTest, ResourceRecordsCarryTheAddressAndResourceFields) {
   attach(planWorld());
   Rows rows = rowsOf(MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1", "E-mail Address"}, VbFalse));
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"RevName=R-1", "RevDes=Res R-1",
-                                               "EMail=R-1@example.com", "Text1=",
-                                               "E-mail Address=R-1@example.com"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"RevName=R-1", "RevDes=Res R-1", "EMail=R-1@example.com",
+                                      "Text1=", "E-mail Address=R-1@example.com"}));
 }
 
 TEST_F(RecordsTest, SelectionScopeIgnoresTheDocumentAndOwnership) {
@@ -157,9 +160,9 @@ TEST_F(RecordsTest, DocumentThatNamesNothingGivesAnEmptyResultAndError91) {
     log().clear();
     EXPECT_EQ(run("OTHER")->count(), 0);
     EXPECT_EQ(gErrNumber, err::ObjectNotSet);
-    EXPECT_EQ(texts("WriteError"), (std::vector<std::string>{
-                                       "ErrNo: 91",
-                                       "ErrMsg: Object variable or With block variable not set"}));
+    EXPECT_EQ(texts("WriteError"),
+              (std::vector<std::string>{"ErrNo: 91",
+                                        "ErrMsg: Object variable or With block variable not set"}));
   }
 }
 

@@ -134,25 +134,24 @@ TEST_F(TaskRelationsTest, OutlineWalkGoesLevelByLevelBelowTheTopLevel) {
             (Rows{{"S", "X"}, {"S", "Y"}, {"X", "X1"}, {"S1", "S2"}, {"S1", "S3"}}));
 
   json deep = testing::project("D", "/data/D.mpp");
-  deep["tasks"] = {task("P1", 1),   task("Q1", 2, 2), task("Q1a", 3, 3), task("Q1ai", 4, 4),
-                   task("P2", 5),   task("Q2", 6, 2), task("Q2a", 7, 3), task("Q2ai", 8, 4),
-                   task("Q2b", 9, 3)};
+  deep["tasks"] = {task("P1", 1),      task("Q1", 2, 2),   task("Q1a", 3, 3),
+                   task("Q1ai", 4, 4), task("P2", 5),      task("Q2", 6, 2),
+                   task("Q2a", 7, 3),  task("Q2ai", 8, 4), task("Q2b", 9, 3)};
   attach(testing::world({deep}));
-  EXPECT_EQ(rowsOf(MSProjGetWBSTaskToTaskRel("ROOT")),
-            (Rows{{"P1", "Q1"},
-                  {"P2", "Q2"},
-                  {"Q1", "Q1a"},
-                  {"Q2", "Q2a"},
-                  {"Q2", "Q2b"},
-                  {"Q1a", "Q1ai"},
-                  {"Q2a", "Q2ai"}}));
+  EXPECT_EQ(rowsOf(MSProjGetWBSTaskToTaskRel("ROOT")), (Rows{{"P1", "Q1"},
+                                                             {"P2", "Q2"},
+                                                             {"Q1", "Q1a"},
+                                                             {"Q2", "Q2a"},
+                                                             {"Q2", "Q2b"},
+                                                             {"Q1a", "Q1ai"},
+                                                             {"Q2a", "Q2ai"}}));
   EXPECT_EQ(gErrNumber, 0);
 }
 
 TEST_F(TaskRelationsTest, DuplicatePendingNameSkipsTheRestOfThatExpansionAndIsReported) {
   json p = testing::project("P", "/data/P.mpp");
-  p["tasks"] = {task("S", 1),      task("DUP", 2, 2), task("K1", 3, 3), task("DUP", 4, 2),
-                task("K2", 5, 3),  task("Z", 6, 2),   task("T", 7),     task("T1", 8, 2)};
+  p["tasks"] = {task("S", 1),     task("DUP", 2, 2), task("K1", 3, 3), task("DUP", 4, 2),
+                task("K2", 5, 3), task("Z", 6, 2),   task("T", 7),     task("T1", 8, 2)};
   attach(testing::world({p}));
   // Expanding S fails on the second DUP: Z is skipped, the walk goes on with the first DUP and T.
   EXPECT_EQ(rowsOf(MSProjGetWBSTaskToTaskRel("ROOT")),
