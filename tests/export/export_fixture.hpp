@@ -77,8 +77,8 @@ inline json resource(const std::string& rev, int uid, int type = 0) {
 
 class ExportTest : public SimTest {
  protected:
-  // Loads the world, attaches and sets the revision fields; the trace and the call counts start
-  // empty.
+  // Loads the world, attaches and sets the revision fields as an Integration object does; the
+  // trace and the call counts start empty.
   sim::World& attach(const json& w) {
     gMSProjApp = nullptr;  // a second world in one test is attached afresh
     sim::World& loaded = useWorld(w);
