@@ -9,6 +9,9 @@
 #include "common/text.hpp"
 #include "integration/call_frame.hpp"
 #include "integration/integration.hpp"
+#include "export/assignment_relations.hpp"
+#include "export/records.hpp"
+#include "export/task_relations.hpp"
 #include "msproject/document_links.hpp"
 #include "msproject/document_names.hpp"
 #include "sync/revision_names.hpp"
@@ -34,27 +37,36 @@ template <auto Routine>
 Variant byId(const std::string& objid, const Arguments&) {
   return Variant(Routine(objid));
 }
+// The record routines, which also read the argument array (the requested fields).
+template <auto Routine>
+Variant withFields(const std::string& objid, const Arguments& args) {
+  return Variant(Routine(objid, args));
+}
+template <auto Routine, bool selectedOnly>
+Variant withFieldsFlagged(const std::string& objid, const Arguments& args) {
+  return Variant(Routine(objid, args, VbBool::fromBool(selectedOnly)));
+}
 
 const Query kQueries[] = {
     {"COMPONENTNAME", byId<&MSProjGetComponentName>},
-    // "PM_PROJECT": MSProjGetProjRef(objid, args)
-    // "PM_TASKS": MSProjGetTaskRef(objid, args, False)
-    // "PM_RESOURCES": MSProjGetResRef(objid, args, False)
-    // "PM_SELECTEDTASKS": MSProjGetTaskRef(objid, args, True)
-    // "PM_SELECTEDRESOURCES": MSProjGetResRef(objid, args, True)
+    {"PM_PROJECT", withFields<&MSProjGetProjRef>},
+    {"PM_TASKS", withFieldsFlagged<&MSProjGetTaskRef, false>},
+    {"PM_RESOURCES", withFieldsFlagged<&MSProjGetResRef, false>},
+    {"PM_SELECTEDTASKS", withFieldsFlagged<&MSProjGetTaskRef, true>},
+    {"PM_SELECTEDRESOURCES", withFieldsFlagged<&MSProjGetResRef, true>},
     {"EMPTYREVTASKNAMES", flagged<&MSProjGetEmptyRevTaskNames, false>},
     {"SELECTEDEMPTYREVTASKNAMES", flagged<&MSProjGetEmptyRevTaskNames, true>},
     {"EMPTYREVRESNAMES", flagged<&MSProjGetEmptyRevResourceNames, false>},
     {"SELECTEDEMPTYREVRESNAMES", flagged<&MSProjGetEmptyRevResourceNames, true>},
     {"EMPTYREVEXTFILENAMES", flagged<&MSProjGetEmptyRevExtFileNames, false>},
     {"SELECTEDEMPTYREVEXTFILENAMES", flagged<&MSProjGetEmptyRevExtFileNames, true>},
-    // "RELPROJ2TASK": MSProjGetProjToTaskRel(objid)
-    // "RELTASK2TASK": MSProjGetTaskToTaskRel(objid, False)
-    // "RELSELECTEDTASK2TASK": MSProjGetTaskToTaskRel(objid, True)
-    // "RELWBSPROJ2TASK": MSProjGetWBSProjToTaskRel(objid)
-    // "RELWBSTASK2TASK": MSProjGetWBSTaskToTaskRel(objid)
-    // "RELTASK2RES": MSProjGetTaskToResRel(objid, False)
-    // "RELSELECTEDTASK2RES": MSProjGetTaskToResRel(objid, True)
+    {"RELPROJ2TASK", byId<&MSProjGetProjToTaskRel>},
+    {"RELTASK2TASK", flagged<&MSProjGetTaskToTaskRel, false>},
+    {"RELSELECTEDTASK2TASK", flagged<&MSProjGetTaskToTaskRel, true>},
+    {"RELWBSPROJ2TASK", byId<&MSProjGetWBSProjToTaskRel>},
+    {"RELWBSTASK2TASK", byId<&MSProjGetWBSTaskToTaskRel>},
+    {"RELTASK2RES", flagged<&MSProjGetTaskToResRel, false>},
+    {"RELSELECTEDTASK2RES", flagged<&MSProjGetTaskToResRel, true>},
     {"EXTERNALDOCS", byId<&MSProjGetExternalDocPaths>},
     {"LINKPROJ2DOC", byId<&MSProjGetProjDocLinks>},
     {"LINKTASK2DOC", flagged<&MSProjGetTaskDocLinks, false>},

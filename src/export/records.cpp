@@ -1,0 +1,123 @@
+#include "export/records.hpp"
+
+#include <memory>
+
+#include "common/globals.hpp"
+#include "diagnostics/routine.hpp"
+#include "export/document_family.hpp"
+#include "export/new_collection.hpp"
+#include "export/requested_fields.hpp"
+
+namespace marlowick {
+namespace {
+
+// Field ids of the fixed record entries.
+constexpr int32_t kTaskNameField = 0x0B40000E;
+constexpr int32_t kTaskTypeField = 0x0B400080;
+constexpr int32_t kTaskStatusField = 0x0B40021F;
+constexpr int32_t kTaskPercentCompleteField = 0x0B400020;
+constexpr int32_t kTaskWbsField = 0x0B400010;
+constexpr int32_t kResourceNameField = 0x0C400001;
+constexpr int32_t kResourceEmailField = 0x0C400023;
+
+// The requested fields follow the fixed keys; a record joins the result only once complete.
+template <class Row>
+void appendRecord(Collection& result, const std::shared_ptr<Dictionary>& record, const Row& row,
+                  const Dictionary& fields) {
+  for (const auto& [name, id] : fields) record->add(name, Variant(row->GetField(id.asLong())));
+  result.add(Variant(record));
+}
+
+void appendProjectRecord(Collection& result, const Ref<Project>& project,
+                         const Dictionary& fields) {
+  Ref<Task> summary = project->ProjectSummaryTask();
+  auto record = std::make_shared<Dictionary>();
+  record->add("RevName", Variant(summary->Name()));
+  record->add("RevDes", Variant(summary->Notes()));
+  record->add("ProjSDate", project->ProjectStart());
+  record->add("ProjEDate", project->ProjectFinish());
+  record->add("ProjPriority", summary->Priority());
+  appendRecord(result, record, summary, fields);
+}
+
+void appendTaskRecord(Collection& result, const Ref<Task>& task, const Dictionary& fields) {
+  auto record = std::make_shared<Dictionary>();
+  record->add("RevName", Variant(task->GetField(gTaskRevField)));
+  record->add("RevDes", Variant(task->GetField(kTaskNameField)));
+  record->add("TaskSDate", task->Start());
+  record->add("TaskEDate", task->Finish());
+  record->add("TaskPriority", task->Priority());
+  record->add("TaskType", Variant(task->GetField(kTaskTypeField)));
+  record->add("TaskStatus", Variant(task->GetField(kTaskStatusField)));
+  record->add("TaskPntCpt", Variant(task->GetField(kTaskPercentCompleteField)));
+  record->add("TaskWBSCode", Variant(task->GetField(kTaskWbsField)));
+  appendRecord(result, record, task, fields);
+}
+
+void appendResourceRecord(Collection& result, const Ref<Resource>& resource,
+                          const Dictionary& fields) {
+  auto record = std::make_shared<Dictionary>();
+  record->add("RevName", Variant(resource->GetField(gResRevField)));
+  record->add("RevDes", Variant(resource->GetField(kResourceNameField)));
+  record->add("EMail", Variant(resource->GetField(kResourceEmailField)));
+  appendRecord(result, record, resource, fields);
+}
+
+}  // namespace
+
+Ref<Collection> MSProjGetProjRef(const std::string& docId, const std::vector<std::string>& args) {
+  return routine("MSProjGetProjRef", newCollection(), [&](Ref<Collection>& result) {
+    auto family = exportFamily(docId);
+    if (!family) return;
+    const Dictionary fields = requestedFields(args, pjTask);
+    for (const Ref<Project>& project : *family) appendProjectRecord(*result, project, fields);
+  });
+}
+
+Ref<Collection> MSProjGetTaskRef(const std::string& docId, const std::vector<std::string>& args,
+                                 VbBool selectedOnly) {
+  return routine("MSProjGetTaskRef", newCollection(), [&](Ref<Collection>& result) {
+    const Dictionary fields = requestedFields(args, pjTask);
+    if (selectedOnly.isTrue()) {
+      for (const Ref<Task>& task : gMSProjApp->ActiveSelection()->GetTasks()->Items()) {
+        appendTaskRecord(*result, task, fields);
+      }
+      return;
+    }
+    auto family = exportFamily(docId);
+    if (!family) return;
+    for (const Ref<Project>& project : *family) {
+      const std::string walked = ownershipKey(project->Name());
+      for (const Ref<Task>& task : project->GetTasks()->Items()) {
+        if (ownedBy(task, walked)) appendTaskRecord(*result, task, fields);
+      }
+    }
+  });
+}
+
+Ref<Collection> MSProjGetResRef(const std::string& docId, const std::vector<std::string>& args,
+                                VbBool selectedOnly) {
+  // The classification code is the resource type: only work resources (0) are exported.
+  return routine("MSProjGetResRef", newCollection(), [&](Ref<Collection>& result) {
+    const Dictionary fields = requestedFields(args, pjResource);
+    if (selectedOnly.isTrue()) {
+      for (const Ref<Resource>& resource : gMSProjApp->ActiveSelection()->GetResources()->Items()) {
+        if (resource->Type() == 0) appendResourceRecord(*result, resource, fields);
+      }
+      return;
+    }
+    auto family = exportFamily(docId);
+    if (!family) return;
+    for (const Ref<Project>& project : *family) {
+      const std::string walked = ownershipKey(project->Name());
+      for (const Ref<Resource>& resource : project->GetResources()->Items()) {
+        // Both tests are made, as the application's And evaluates both sides.
+        const bool owned = ownedBy(resource, walked);
+        const bool work = resource->Type() == 0;
+        if (owned && work) appendResourceRecord(*result, resource, fields);
+      }
+    }
+  });
+}
+
+}  // namespace marlowick

@@ -1,0 +1,25 @@
+#include "export/requested_fields.hpp"
+
+#include "common/convert.hpp"
+#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
+#include "diagnostics/routine.hpp"
+#include "msproject/automation.hpp"
+
+namespace marlowick {
+
+Dictionary requestedFields(const std::vector<std::string>& args, int32_t fieldFamily) {
+  Dictionary fields;
+  // Each statement runs with errors ignored: a failed lookup leaves the id at 0, and adding a
+  // name that is already there fails and is passed over, so the first occurrence wins.
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    int32_t id = 0;
+    ignoringErrors([&] { id = CLng(gMSProjApp->FieldNameToFieldConstant(name, fieldFamily)); });
+    if (id != 0) ignoringErrors([&] { fields.add(name, Variant(id)); });
+  }
+  ClearError();
+  return fields;
+}
+
+}  // namespace marlowick
