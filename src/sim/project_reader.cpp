@@ -21,6 +21,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int64_t kMaxLong = std::numeric_limits<int32_t>::max();
+constexpr const char* kNotAFieldId = "not a field id (a 32-bit whole number in decimal)";
 
 std::string lastPart(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -192,9 +193,9 @@ void ProjectReader::readTitles(const json& titles, const std::string& where) {
   if (!titles.is_object()) badWorld(where, "expected an object");
   for (const auto& [key, title] : titles.items()) {
     std::string place = placeOf(where, key);
-    auto id = parseNumber(key);
-    const FieldInfo* f =
-        id && *id == static_cast<int32_t>(*id) ? fieldById(static_cast<int32_t>(*id)) : nullptr;
+    auto id = parseFieldId(key);
+    if (!id) badWorld(place, kNotAFieldId);
+    const FieldInfo* f = fieldById(*id);
     if (!f || !f->custom) badWorld(place, "not the id of a custom field");
     if (!title.is_string()) badWorld(place, "expected a text");
     if (!title.get<std::string>().empty()) state_.fieldTitles[f->id] = title.get<std::string>();
@@ -269,11 +270,12 @@ void ProjectReader::readFields(int32_t family, const json& fields, const std::st
   if (!fields.is_object()) badWorld(where, "expected an object");
   for (const auto& [key, value] : fields.items()) {
     std::string place = placeOf(where, key);
-    auto number = parseNumber(key);
     std::optional<int32_t> id;
-    if (number && *number == static_cast<int32_t>(*number)) {
-      const FieldInfo* f = fieldById(static_cast<int32_t>(*number));
+    if (auto number = parseFieldId(key)) {
+      const FieldInfo* f = fieldById(*number);
       if (f && f->family == family) id = f->id;
+    } else if (parseNumber(key)) {
+      badWorld(place, kNotAFieldId);  // a number, but no field id: never a field name either
     } else {
       id = fieldIdByName(state_, key, family);
     }
