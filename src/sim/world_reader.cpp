@@ -1,6 +1,7 @@
 // Reading worlds and documents into the State.
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "sim/errors.hpp"
 #include "sim/project_reader.hpp"
@@ -27,22 +28,53 @@ void resolveInsertions(State& state, const ProjectReader& reader) {
   }
 }
 
-void resolveOuterLinks(State& state, const ProjectReader& reader) {
-  for (const auto& link : reader.outerLinks) {
-    auto project = state.findProject(link.project, false);
-    if (!project)
-      badWorld(placeOf(link.where, "project"), "no open project '" + link.project + "'");
-    std::shared_ptr<TaskRow> from;
-    for (const auto& t : project->tasks) {
-      if (t->uid == link.uid && !t->blank) from = t;
-    }
-    if (!from) badWorld(placeOf(link.where, "uid"), "no such task");
-    try {
-      state.link(*from, *link.to, link.type, link.lag);
-    } catch (const AutomationError&) {
-      badWorld(link.where, "the application would refuse this link");
-    }
+// Finds projects by name and their tasks by unique ID, each project indexed once.
+class TaskFinder {
+ public:
+  explicit TaskFinder(const State& state) : state_(state) {}
+  ProjectData* project(const std::string& name) {
+    auto it = projects_.find(name);
+    if (it == projects_.end())
+      it = projects_.emplace(name, state_.findProject(name, false).get()).first;
+    return it->second;
   }
+  TaskRow* task(ProjectData& project, int32_t uid) {
+    auto& rows = tasks_[&project];
+    if (rows.empty()) {
+      for (const auto& t : project.tasks) {
+        if (!t->blank) rows.emplace(t->uid, t.get());
+      }
+    }
+    auto it = rows.find(uid);
+    return it == rows.end() ? nullptr : it->second;
+  }
+
+ private:
+  const State& state_;
+  std::unordered_map<std::string, ProjectData*> projects_;
+  std::unordered_map<const ProjectData*, std::unordered_map<int32_t, TaskRow*>> tasks_;
+};
+
+// All at once, with the errors linking them one by one would give: the first fault in order.
+void resolveOuterLinks(State& state, const ProjectReader& reader) {
+  TaskFinder finder(state);
+  std::vector<State::PendingLink> pending;
+  std::string missing, where;  // the first link that names nothing, and what it misses
+  for (const auto& link : reader.outerLinks) {
+    ProjectData* project = finder.project(link.project);
+    TaskRow* from = project ? finder.task(*project, link.uid) : nullptr;
+    if (!from) {
+      where = placeOf(link.where, project ? "uid" : "project");
+      missing = project ? "no such task" : "no open project '" + link.project + "'";
+      break;
+    }
+    pending.push_back({from, link.to.get(), link.type, link.lag});
+  }
+  size_t refused = state.linkAll(pending, false);
+  if (refused < pending.size()) {
+    badWorld(reader.outerLinks[refused].where, "the application would refuse this link");
+  }
+  if (!missing.empty()) badWorld(where, missing);
 }
 
 void markReachable(const ProjectData& p, std::set<const ProjectData*>& seen) {

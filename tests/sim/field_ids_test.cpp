@@ -110,6 +110,9 @@ std::string failureOf(const Entry& entry, const std::string& id) {
   return "";
 }
 
+void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.name; }
+void PrintTo(const BadId& id, std::ostream* out) { *out << id.text; }
+
 class BadFieldIds : public ::testing::TestWithParam<std::tuple<Entry, BadId>> {};
 
 TEST_P(BadFieldIds, AreRefusedNamingThePlace) {
