@@ -176,7 +176,8 @@ std::string formatAppDate(Date d) {
   DateParts p = toParts(d);
   int hour = p.hour % 12 == 0 ? 12 : p.hour % 12;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d %s", p.month, p.day, p.year, hour, p.minute,
+  // Years below 1000 in four digits: "1/1/50" would read back as 1950, "1/1/100" not at all.
+  std::snprintf(buf, sizeof buf, "%d/%d/%04d %d:%02d %s", p.month, p.day, p.year, hour, p.minute,
                 p.hour < 12 ? "AM" : "PM");
   return buf;
 }

@@ -210,7 +210,11 @@ void ProjectReader::readSummary(ProjectData& p, const json& summary, const std::
   checkObject(summary, where,
               {"name", "notes", "priority", "start", "finish", "type", "percentComplete", "wbs",
                "hyperlink", "hyperlinkAddress", "fields"});
-  readTaskValues(*p.summary, summary, where);
+  // The summary task bears the project's document ID, which may be longer than a task name.
+  if (summary.contains("name")) p.summary->name = textOf(summary, "name", where);
+  json rest = summary;
+  rest.erase("name");
+  readTaskValues(*p.summary, rest, where);
 }
 
 void ProjectReader::readTask(ProjectData& p, const json& task, const std::string& where) {
@@ -233,7 +237,7 @@ void ProjectReader::readTask(ProjectData& p, const json& task, const std::string
   if (!row->blank) lastLevel_ = row->outlineLevel;
   p.tasks.push_back(row);
   readTaskValues(*row, task, where);
-  if (!task.contains("finish")) row->finish.serial = row->start.serial + 9.0 / 24.0;
+  if (!task.contains("finish")) row->finish = defaultFinish(row->start);
   readAssignments(*row, listOf(task, "assignments", where), placeOf(where, "assignments"));
   readPredecessors(*row, listOf(task, "predecessors", where), placeOf(where, "predecessors"));
   row->subproject = textOf(task, "subproject", where);

@@ -94,6 +94,13 @@ int32_t levelAt(const ProjectData& project, size_t before) {
 
 }  // namespace
 
+Date defaultFinish(Date start) {
+  constexpr double kLastSecond = 2958465.0 + 86399.0 / 86400.0;  // 9999-12-31 23:59:59
+  Date finish = start;
+  finish.serial = std::min(start.serial + 9.0 / 24.0, std::max(start.serial, kLastSecond));
+  return finish;
+}
+
 std::vector<ViewEntry> viewOf(const ProjectData& view) {
   std::vector<ViewEntry> out;
   out.reserve(view.tasks.size());
@@ -216,8 +223,7 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   row->name = name;
   row->outlineLevel = levelAt(project, before);
   row->start = project.start;
-  row->finish = project.start;
-  row->finish.serial += 9.0 / 24.0;
+  row->finish = defaultFinish(project.start);
   project.tasks.insert(project.tasks.begin() + static_cast<std::ptrdiff_t>(before), row);
   renumber(project);
   return row;

@@ -163,6 +163,10 @@ class State {
                                          const std::string& path);
 };
 
+// The finish a task gets when none is given: nine hours after its start, but no later than the
+// last second dates reach (9999-12-31 23:59:59), so that it can be written and read again.
+Date defaultFinish(Date start);
+
 // The outline, as seen through a project's task collection.
 std::vector<ViewEntry> viewOf(const ProjectData& view);
 // The outline parent of a row in the view (the view's summary task for top-level rows); null
