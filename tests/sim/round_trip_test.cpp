@@ -56,10 +56,13 @@ class Generator {
 
   json fieldValue(const std::string& name) {
     if (name.starts_with("Text") || name.starts_with("Outline Code")) return text();
-    if (name.starts_with("Number")) return pick<json>({"2.5", 0, -1e15, "1e-7", 42});
+    if (name.starts_with("Number"))
+      return pick<json>({"2.5", 0, -1e15, "1e-7", 42, "1.79769313486231e308"});
     if (name.starts_with("Flag")) return pick<json>({"Yes", "no", true, "-1", "0"});
-    if (name.starts_with("Duration")) return pick<json>({"3 days", "2ed", "0", "1.5w", "PT8H0M0S"});
-    if (name.starts_with("Cost")) return pick<json>({"$1,234.50", "-3", "0", "1e6"});
+    if (name.starts_with("Duration"))
+      return pick<json>({"3 days", "2ed", "0", "1.5w", "PT8H0M0S", "1e306d"});
+    if (name.starts_with("Cost"))
+      return pick<json>({"$1,234.50", "-3", "0", "1e6", "-1e12", "999999999999.99"});
     return pick<json>({"1/1/0050", "NA", "2/29/2024 5:00 PM", "12/31/9999 11:59 PM", "1/6/25",
                        "0100-01-01", "", "Mon 1/6/2025 13:05"});  // dates, starts, finishes
   }
@@ -81,9 +84,9 @@ class Generator {
       } else if (name == "% Work Complete") {
         out[name] = pick<json>({"50%", 0, "100"});
       } else if (name == "Work") {
-        out[name] = pick<json>({"8 hrs", "0", "2.5h"});
+        out[name] = pick<json>({"8 hrs", "0", "2.5h", "1e307h"});
       } else if (name == "Max Units") {
-        out[name] = pick<json>({"100%", "0", "250"});
+        out[name] = pick<json>({"100%", "0", "250", "1e15"});
       } else if (name == "Initials" || name == "Group" || name == "Hyperlink SubAddress") {
         out[name] = text();
       } else {
