@@ -143,9 +143,11 @@ class State {
   // Dependencies and assignments.
   std::vector<std::shared_ptr<DependencyRow>> dependenciesOf(const TaskRow& row) const;
   std::shared_ptr<DependencyRow> link(TaskRow& from, TaskRow& to, int32_t type, Variant lag);
-  // Many links at once, with the results of link() called for each in turn, in time linear in
-  // the links and the rows. Stops at the first link the application refuses and gives its index
-  // (links.size() when none is refused); with skipRefused, leaves out each refused link instead.
+  // Many links at once, with the results of link() called for each in turn: in time linear in
+  // the links and the rows they reach when none is circular, n log n when one is. Stops at the
+  // first link the application refuses and gives its index (links.size() when none is refused);
+  // with skipRefused, leaves out each refused link instead (then, once a circular one is among
+  // them, each link is checked on its own as link() checks it).
   struct PendingLink {
     TaskRow* from;
     TaskRow* to;
