@@ -50,11 +50,16 @@ std::vector<State::PendingLink> randomLinks(std::mt19937& random,
                                             const std::vector<TaskRow*>& rows) {
   std::vector<State::PendingLink> links;
   int count = static_cast<int>(random() % 16);
+  links.reserve(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     TaskRow* from = rows[random() % rows.size()];
     TaskRow* to = rows[random() % rows.size()];
     auto type = static_cast<int32_t>(random() % 9 == 0 ? 4 : random() % 4);
-    links.push_back({from, to, type, Variant(static_cast<int32_t>(random() % 3) * 480)});
+    State::PendingLink& link = links.emplace_back();
+    link.from = from;
+    link.to = to;
+    link.type = type;
+    link.lag = Variant(static_cast<int32_t>(random() % 3) * 480);
   }
   return links;
 }
