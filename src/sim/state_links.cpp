@@ -13,6 +13,28 @@
 namespace marlowick::sim {
 namespace {
 
+using Rows = std::vector<std::shared_ptr<TaskRow>>;
+
+// Rows know their position (ID) while the project's rows stand still; rows.size() when the row
+// is not there.
+size_t positionIn(const Rows& rows, const TaskRow& row) {
+  auto i = static_cast<size_t>(row.id - 1);
+  if (row.id >= 1 && i < rows.size() && rows[i].get() == &row) return i;
+  return rows.size();
+}
+
+// True when the row is a subtask of the other, at any depth: it and every row between them
+// (blank rows aside) lie deeper than the other.
+bool subtaskByRowsBetween(const TaskRow& ancestor, const TaskRow& row) {
+  const Rows& rows = row.project->tasks;
+  size_t a = positionIn(rows, ancestor), r = positionIn(rows, row);
+  if (a >= r || r >= rows.size() || row.outlineLevel <= ancestor.outlineLevel) return false;
+  for (size_t i = a + 1; i < r; ++i) {
+    if (!rows[i]->blank && rows[i]->outlineLevel <= ancestor.outlineLevel) return false;
+  }
+  return true;
+}
+
 // Where each of a project's own rows sits in its outline: the subtasks of the row at position i
 // are the rows after it, up to end[i]. Inserted projects' rows sit below their own subtasks and
 // never come between a row and its outline parent, so the project's own rows say it all.
@@ -33,33 +55,30 @@ class OutlineSpans {
 
   // True when the row is a subtask of the other, at any depth.
   bool contains(const TaskRow& ancestor, const TaskRow& row) const {
-    size_t a = positionOf(ancestor), r = positionOf(row);
-    return a < rows_.size() && r < rows_.size() && a < r && r < end_[a];
+    size_t a = positionIn(rows_, ancestor), r = positionIn(rows_, row);
+    return a < r && r < rows_.size() && r < end_[a];
   }
 
  private:
-  // Rows know their position (ID) while the project's rows stand still.
-  size_t positionOf(const TaskRow& row) const {
-    auto i = static_cast<size_t>(row.id - 1);
-    if (row.id >= 1 && i < rows_.size() && rows_[i].get() == &row) return i;
-    return rows_.size();
-  }
-
-  const std::vector<std::shared_ptr<TaskRow>>& rows_;
+  const Rows& rows_;
   std::vector<size_t> end_;
 };
 
-// The outline of each project a batch of links touches, built once.
+// Whether one task is the other's subtask. One link alone looks at the rows between its tasks; a
+// batch of links measures the outline of each project it touches once.
 class OutlineCache {
  public:
+  explicit OutlineCache(bool batch) : batch_(batch) {}
   bool related(const TaskRow& a, const TaskRow& b) {
     if (a.project != b.project) return false;
+    if (!batch_) return subtaskByRowsBetween(a, b) || subtaskByRowsBetween(b, a);
     auto it = spans_.find(a.project);
     if (it == spans_.end()) it = spans_.emplace(a.project, OutlineSpans(*a.project)).first;
     return it->second.contains(a, b) || it->second.contains(b, a);
   }
 
  private:
+  bool batch_;
   std::unordered_map<const ProjectData*, OutlineSpans> spans_;
 };
 
@@ -182,7 +201,7 @@ std::shared_ptr<DependencyRow> linkOne(State& state, TaskRow& from, TaskRow& to,
 }  // namespace
 
 std::shared_ptr<DependencyRow> State::link(TaskRow& from, TaskRow& to, int32_t type, Variant lag) {
-  OutlineCache outlines;
+  OutlineCache outlines(false);
   auto d = linkOne(*this, from, to, type, std::move(lag), outlines);
   if (!d) invalidArgument();
   return d;
@@ -193,7 +212,7 @@ std::shared_ptr<DependencyRow> State::link(TaskRow& from, TaskRow& to, int32_t t
 // found by halving (a circle, once formed, stays) or, when refused links are left out, by making
 // the links again one at a time.
 size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
-  OutlineCache outlines;
+  OutlineCache outlines(true);
   const size_t before = dependencies.size();
   std::vector<size_t> madeBy;  // for each dependency added, the link that added it
   size_t refused = links.size();
