@@ -209,7 +209,7 @@ class Generator {
   json titles() {
     json out = json::object();
     if (chance(2)) out["188744016"] = "RevName";
-    if (chance(2)) out["188743731"] = text().empty() ? "T1" : "Title " + std::to_string(below(9));
+    if (chance(2)) out["188743731"] = "Title " + std::to_string(below(9));
     if (chance(2)) out["205521140"] = "ResRev";
     return out;
   }
@@ -307,7 +307,7 @@ TEST(RoundTrip, GeneratedWorldsSaveToAFixedPoint) {
     std::shared_ptr<World> first;
     try {
       first = World::load(world);
-    } catch (const std::invalid_argument& e) {
+    } catch (const std::invalid_argument&) {
       continue;  // a selection may name a project twice over; such worlds are not the point
     }
     ++loaded;
