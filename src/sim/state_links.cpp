@@ -88,8 +88,12 @@ bool refusedEnds(const TaskRow& from, const TaskRow& to, int32_t type) {
          to.blank;
 }
 
+// A link is in the lists of both its tasks: the shorter one is looked through, so that a task
+// linked to thousands (a start milestone) does not make each of its links cost thousands.
 std::shared_ptr<DependencyRow> existing(const TaskRow& from, const TaskRow& to) {
-  for (const auto& d : from.dependencies) {
+  const auto& shorter =
+      from.dependencies.size() <= to.dependencies.size() ? from.dependencies : to.dependencies;
+  for (const auto& d : shorter) {
     if (d->alive && d->from == &from && d->to == &to) return d;
   }
   return nullptr;
