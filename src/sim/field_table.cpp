@@ -1,6 +1,7 @@
 #include "sim/field_table.hpp"
 
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <unordered_map>
 
@@ -105,7 +106,9 @@ std::vector<FieldInfo> parseTable(const char* tsv, int32_t family) {
     if (cols.size() < 3) continue;
     FieldInfo f;
     f.name = cols[0];
-    f.id = static_cast<int32_t>(std::stol(cols[2]));
+    auto id = parseFieldId(cols[2]);
+    if (!id) continue;  // the tables are compiled in; a bad line is left out, not guessed at
+    f.id = *id;
     f.family = family;
     classify(f);
     out.push_back(std::move(f));
@@ -156,6 +159,14 @@ const FieldInfo* fieldByName(std::string_view name, int32_t family) {
   const auto& m = index().byName[family];
   auto it = m.find(upper(name));
   return it == m.end() ? nullptr : it->second;
+}
+
+std::optional<int32_t> parseFieldId(std::string_view text) {
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  int32_t id = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
 }
 
 }  // namespace marlowick::sim

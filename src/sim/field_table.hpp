@@ -2,6 +2,7 @@
 // The fields the simulated application knows: the names and ids of the compiled-in field tables
 // (data/task_fields.tsv, data/resource_fields.tsv), each with the kind of value it holds.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,5 +65,10 @@ const std::vector<FieldInfo>& fieldTable(int32_t family);
 const FieldInfo* fieldById(int32_t id);
 // By the table's name, letter case ignored ("E-mail Address" also names "Email Address").
 const FieldInfo* fieldByName(std::string_view name, int32_t family);
+
+// A field id written as text: a 32-bit whole number in decimal ("188744016", "-1"). Nothing for
+// any other text, "188744016.0", "1.8874401e8" and numbers out of range included, so that no
+// id is ever read through a floating-point value.
+std::optional<int32_t> parseFieldId(std::string_view text);
 
 }  // namespace marlowick::sim

@@ -70,6 +70,9 @@ std::optional<Date> parseSlashDate(std::string_view s, bool finishTime) {
   return fromParts(p);
 }
 
+// The largest cost a field takes: a trillion, whose cents a double still holds exactly.
+constexpr double kMostCost = 1e12;
+
 std::string withGrouping(long long whole) {
   std::string digits = std::to_string(whole);
   std::string out;
@@ -99,6 +102,7 @@ std::optional<double> parseCost(std::string_view text) {
   std::erase(t, ',');
   auto n = parseNumber(t);
   if (!n || t.empty() || t[0] == '-' || t[0] == '+') return std::nullopt;
+  if (*n > kMostCost) return std::nullopt;  // shown to the cent, which larger amounts lose
   return negative ? -*n : *n;
 }
 
@@ -165,7 +169,8 @@ std::string formatAppDate(Date d) {
   DateParts p = toParts(d);
   int hour = p.hour % 12 == 0 ? 12 : p.hour % 12;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%d/%d/%d %d:%02d %s", p.month, p.day, p.year, hour, p.minute,
+  // Years below 1000 in four digits: "1/1/50" would read back as 1950, "1/1/100" not at all.
+  std::snprintf(buf, sizeof buf, "%d/%d/%04d %d:%02d %s", p.month, p.day, p.year, hour, p.minute,
                 p.hour < 12 ? "AM" : "PM");
   return buf;
 }
@@ -259,7 +264,11 @@ std::optional<std::string> normaliseField(const FieldInfo& field, std::string_vi
     case FieldKind::Number: {
       auto n = parseNumber(text);
       if (!n) return std::nullopt;
-      return formatDouble(*n);
+      // Shown to 15 digits, the largest numbers round past the largest double: refused, as a
+      // value shown so could not be written back.
+      std::string shown = formatDouble(*n);
+      if (!parseNumber(shown)) return std::nullopt;
+      return shown;
     }
     case FieldKind::Flag:
       return normaliseFlag(text);

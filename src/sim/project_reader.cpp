@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "common/convert.hpp"
 #include "common/dates.hpp"
@@ -22,6 +23,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int64_t kMaxLong = std::numeric_limits<int32_t>::max();
+constexpr const char* kNotAFieldId = "not a field id (a 32-bit whole number in decimal)";
 
 std::string lastPart(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -123,6 +125,9 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
               {"file", "name", "fullName", "window", "summary", "start", "finish", "tasks",
                "resources", "properties", "fieldTitles", "nextTaskUid", "nextResourceUid"});
   json project = withFile(given, where);
+  tasksByUid_.clear();
+  resourcesByUid_.clear();
+  lastLevel_ = 0;
   if (auto t = project.find("fieldTitles"); t != project.end()) {
     readTitles(*t, placeOf(where, "fieldTitles"));
   }
@@ -157,7 +162,7 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
     readProperty(*p, properties[i], placeOf(where, "properties") + "[" + std::to_string(i) + "]");
   }
   State::renumber(*p);
-  linkInside(*p);
+  linkInside();
   p->nextTaskUid = static_cast<int32_t>(
       integerOf(project, "nextTaskUid", where, p->nextTaskUid, p->nextTaskUid, kMaxLong));
   p->nextResourceUid = static_cast<int32_t>(integerOf(
@@ -193,9 +198,9 @@ void ProjectReader::readTitles(const json& titles, const std::string& where) {
   if (!titles.is_object()) badWorld(where, "expected an object");
   for (const auto& [key, title] : titles.items()) {
     std::string place = placeOf(where, key);
-    auto id = parseNumber(key);
-    const FieldInfo* f =
-        id && *id == static_cast<int32_t>(*id) ? fieldById(static_cast<int32_t>(*id)) : nullptr;
+    auto id = parseFieldId(key);
+    if (!id) badWorld(place, kNotAFieldId);
+    const FieldInfo* f = fieldById(*id);
     if (!f || !f->custom) badWorld(place, "not the id of a custom field");
     if (!title.is_string()) badWorld(place, "expected a text");
     if (!title.get<std::string>().empty()) state_.fieldTitles[f->id] = title.get<std::string>();
@@ -206,7 +211,11 @@ void ProjectReader::readSummary(ProjectData& p, const json& summary, const std::
   checkObject(summary, where,
               {"name", "notes", "priority", "start", "finish", "type", "percentComplete", "wbs",
                "hyperlink", "hyperlinkAddress", "fields"});
-  readTaskValues(*p.summary, summary, where);
+  // The summary task bears the project's document ID, which may be longer than a task name.
+  if (summary.contains("name")) p.summary->name = textOf(summary, "name", where);
+  json rest = summary;
+  rest.erase("name");
+  readTaskValues(*p.summary, rest, where);
 }
 
 void ProjectReader::readTask(ProjectData& p, const json& task, const std::string& where) {
@@ -217,25 +226,20 @@ void ProjectReader::readTask(ProjectData& p, const json& task, const std::string
   auto row = std::make_shared<TaskRow>();
   row->project = &p;
   row->uid = static_cast<int32_t>(integerOf(task, "uid", where, p.nextTaskUid, 1, kMaxLong - 1));
-  for (const auto& other : p.tasks) {
-    if (other->uid == row->uid) badWorld(placeOf(where, "uid"), "used by another task");
+  if (!tasksByUid_.emplace(row->uid, row.get()).second) {
+    badWorld(placeOf(where, "uid"), "used by another task");
   }
   p.nextTaskUid = std::max(p.nextTaskUid, row->uid + 1);
   row->blank = flagOf(task, "blank", where);
   row->start = p.start;
   row->finish = p.start;
-  int32_t deepest = 1;
-  for (auto it = p.tasks.rbegin(); it != p.tasks.rend(); ++it) {
-    if (!(*it)->blank) {
-      deepest = (*it)->outlineLevel + 1;
-      break;
-    }
-  }
-  row->outlineLevel = static_cast<int32_t>(integerOf(task, "outlineLevel", where, 1, 1, deepest));
+  row->outlineLevel =
+      static_cast<int32_t>(integerOf(task, "outlineLevel", where, 1, 1, lastLevel_ + 1));
+  if (!row->blank) lastLevel_ = row->outlineLevel;
   p.tasks.push_back(row);
   readTaskValues(*row, task, where);
-  if (!task.contains("finish")) row->finish.serial = row->start.serial + 9.0 / 24.0;
-  readAssignments(p, *row, listOf(task, "assignments", where), placeOf(where, "assignments"));
+  if (!task.contains("finish")) row->finish = defaultFinish(row->start);
+  readAssignments(*row, listOf(task, "assignments", where), placeOf(where, "assignments"));
   readPredecessors(*row, listOf(task, "predecessors", where), placeOf(where, "predecessors"));
   row->subproject = textOf(task, "subproject", where);
   if (!row->subproject.empty()) insertions.push_back({row, placeOf(where, "subproject")});
@@ -270,11 +274,12 @@ void ProjectReader::readFields(int32_t family, const json& fields, const std::st
   if (!fields.is_object()) badWorld(where, "expected an object");
   for (const auto& [key, value] : fields.items()) {
     std::string place = placeOf(where, key);
-    auto number = parseNumber(key);
     std::optional<int32_t> id;
-    if (number && *number == static_cast<int32_t>(*number)) {
-      const FieldInfo* f = fieldById(static_cast<int32_t>(*number));
+    if (auto number = parseFieldId(key)) {
+      const FieldInfo* f = fieldById(*number);
       if (f && f->family == family) id = f->id;
+    } else if (parseNumber(key)) {
+      badWorld(place, kNotAFieldId);  // a number, but no field id: never a field name either
     } else {
       id = fieldIdByName(state_, key, family);
     }
@@ -294,23 +299,25 @@ void ProjectReader::readFields(int32_t family, const json& fields, const std::st
   }
 }
 
-void ProjectReader::readAssignments(ProjectData& p, TaskRow& row, const json& list,
-                                    const std::string& where) {
+void ProjectReader::readAssignments(TaskRow& row, const json& list, const std::string& where) {
+  std::unordered_set<const ResourceRow*> assigned;
+  for (const auto& a : row.assignments) assigned.insert(a->resource);
   for (size_t i = 0; i < list.size(); ++i) {
     std::string place = where + "[" + std::to_string(i) + "]";
     const json& a = list[i];
     checkObject(a, place, {"resource", "units", "work", "delay"});
     if (!a.contains("resource")) badWorld(placeOf(place, "resource"), "required");
-    auto uid = integerOf(a, "resource", place, 0, 1, kMaxLong);
-    auto found = std::find_if(p.resources.begin(), p.resources.end(),
-                              [&](const auto& r) { return r->uid == uid && !r->blank; });
-    if (found == p.resources.end()) badWorld(placeOf(place, "resource"), "no such resource");
-    for (const auto& other : row.assignments) {
-      if (other->resource == found->get()) badWorld(placeOf(place, "resource"), "assigned twice");
+    auto uid = static_cast<int32_t>(integerOf(a, "resource", place, 0, 1, kMaxLong));
+    auto found = resourcesByUid_.find(uid);
+    if (found == resourcesByUid_.end() || found->second->blank) {
+      badWorld(placeOf(place, "resource"), "no such resource");
+    }
+    if (!assigned.insert(found->second).second) {
+      badWorld(placeOf(place, "resource"), "assigned twice");
     }
     auto assignment = std::make_shared<AssignmentRow>();
     assignment->task = &row;
-    assignment->resource = found->get();
+    assignment->resource = found->second;
     if (auto u = a.find("units"); u != a.end()) {
       assignment->units = variantFromJson(*u, placeOf(place, "units"));
       if (!u->is_number()) badWorld(placeOf(place, "units"), "expected a number");
@@ -339,20 +346,27 @@ void ProjectReader::readPredecessors(TaskRow& row, const json& list, const std::
   }
 }
 
-void ProjectReader::linkInside(ProjectData& p) {
-  for (auto& link : links_) {
-    auto from = std::find_if(p.tasks.begin(), p.tasks.end(),
-                             [&](const auto& t) { return t->uid == link.uid && !t->blank; });
-    if (from == p.tasks.end()) {
-      if (link.lenient) continue;
-      badWorld(placeOf(link.where, "uid"), "no such task");
-    }
-    try {
-      state_.link(**from, *link.to, link.type, link.lag);
-    } catch (const AutomationError&) {
-      if (!link.lenient) badWorld(link.where, "the application would refuse this link");
+// All at once, with the errors linking them one by one would give: the first fault in order.
+void ProjectReader::linkInside() {
+  std::vector<State::PendingLink> pending;
+  std::vector<size_t> source;  // the link each pending one comes from
+  size_t missing = links_.size();
+  bool lenient = !links_.empty() && links_.front().lenient;  // all of one tasks list
+  for (size_t i = 0; i < links_.size() && missing == links_.size(); ++i) {
+    Link& link = links_[i];
+    auto from = tasksByUid_.find(link.uid);
+    if (from != tasksByUid_.end() && !from->second->blank) {
+      pending.push_back({from->second, link.to.get(), link.type, link.lag});
+      source.push_back(i);
+    } else if (!lenient) {
+      missing = i;
     }
   }
+  size_t refused = state_.linkAll(pending, lenient);
+  if (refused < pending.size()) {
+    badWorld(links_[source[refused]].where, "the application would refuse this link");
+  }
+  if (missing < links_.size()) badWorld(placeOf(links_[missing].where, "uid"), "no such task");
   links_.clear();
 }
 
@@ -362,8 +376,8 @@ void ProjectReader::readResource(ProjectData& p, const json& resource, const std
   row->project = &p;
   row->uid =
       static_cast<int32_t>(integerOf(resource, "uid", where, p.nextResourceUid, 1, kMaxLong - 1));
-  for (const auto& other : p.resources) {
-    if (other->uid == row->uid) badWorld(placeOf(where, "uid"), "used by another resource");
+  if (!resourcesByUid_.emplace(row->uid, row.get()).second) {
+    badWorld(placeOf(where, "uid"), "used by another resource");
   }
   p.nextResourceUid = std::max(p.nextResourceUid, row->uid + 1);
   row->blank = flagOf(resource, "blank", where);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -73,14 +74,13 @@ class ProjectReader {
   void readSummary(ProjectData& p, const nlohmann::json& summary, const std::string& where);
   void readTask(ProjectData& p, const nlohmann::json& task, const std::string& where);
   void readTaskValues(TaskRow& row, const nlohmann::json& task, const std::string& where);
-  void readAssignments(ProjectData& p, TaskRow& row, const nlohmann::json& list,
-                       const std::string& where);
+  void readAssignments(TaskRow& row, const nlohmann::json& list, const std::string& where);
   void readPredecessors(TaskRow& row, const nlohmann::json& list, const std::string& where);
   void readResource(ProjectData& p, const nlohmann::json& resource, const std::string& where);
   void readProperty(ProjectData& p, const nlohmann::json& property, const std::string& where);
   void readFields(int32_t family, const nlohmann::json& fields, const std::string& where,
                   TaskRow* task, ResourceRow* resource);
-  void linkInside(ProjectData& p);
+  void linkInside();
 
   State& state_;
   std::string baseDir_;
@@ -88,6 +88,11 @@ class ProjectReader {
   std::set<std::string> fromFile_;
   bool lenient_ = false;
   std::vector<Link> links_;
+  // The rows of the project being read by unique ID, blank ones included; the outline level of
+  // its last row that is not blank (0 before the first).
+  std::unordered_map<int32_t, TaskRow*> tasksByUid_;
+  std::unordered_map<int32_t, ResourceRow*> resourcesByUid_;
+  int32_t lastLevel_ = 0;
 };
 
 }  // namespace marlowick::sim

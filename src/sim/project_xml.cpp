@@ -141,17 +141,26 @@ void copyDate(json& to, const char* key, const Element& from, std::string_view n
   if (const std::string* text = textOf(from, name)) to[key] = normalDate(*text).value_or(*text);
 }
 
+// The FieldID of an ExtendedAttribute element; nothing without one. Any other text than a 32-bit
+// whole number in decimal makes the document unreadable.
+std::optional<int32_t> fieldIdOf(const Element& attribute) {
+  const Element* child = attribute.child("FieldID");
+  if (!child) return std::nullopt;
+  auto id = parseFieldId(xml::trimSpace(child->text));
+  if (!id) {
+    throw Invalid{"ExtendedAttribute FieldID '" + child->text +
+                  "' is not a field id (a 32-bit whole number in decimal)" + at(*child)};
+  }
+  return id;
+}
+
 // ExtendedAttribute children: field id (decimal text) -> value text.
 json readFields(const Element& owner) {
   json fields = json::object();
   for (const Element& attribute : owner.children) {
     if (attribute.localName() != "ExtendedAttribute") continue;
-    const std::string* id = textOf(attribute, "FieldID");
-    if (!id) continue;
-    auto number = parseInteger(*id);
     const std::string* value = textOf(attribute, "Value");
-    fields[number ? std::to_string(*number) : std::string(xml::trimSpace(*id))] =
-        value ? *value : "";
+    if (auto id = fieldIdOf(attribute)) fields[std::to_string(*id)] = value ? *value : "";
   }
   return fields;
 }
@@ -279,10 +288,9 @@ json readSummary(const Element& root, const Element* summaryTask) {
 json readFieldTitles(const Element& root) {
   json titles = json::object();
   for (const Element* definition : itemsOf(root, "ExtendedAttributes", "ExtendedAttribute")) {
-    const std::string* id = textOf(*definition, "FieldID");
     const std::string* alias = textOf(*definition, "Alias");
-    auto number = id ? parseInteger(*id) : std::nullopt;
-    if (number && alias && !alias->empty()) titles[std::to_string(*number)] = *alias;
+    auto id = fieldIdOf(*definition);
+    if (id && alias && !alias->empty()) titles[std::to_string(*id)] = *alias;
   }
   return titles;
 }
@@ -451,7 +459,7 @@ bool isBlank(const json& row) {
 
 // Field keys are decimal ids, field names ("Text30") or the titles of custom fields.
 std::string fieldId(const std::string& key, int32_t family, const json& titles) {
-  if (auto id = parseInteger(key)) return std::to_string(*id);
+  if (auto id = parseFieldId(key)) return std::to_string(*id);
   if (const FieldInfo* field = fieldByName(key, family)) return std::to_string(field->id);
   for (const auto& [id, title] : titles.items()) {
     if (title.is_string() && title.get<std::string>() == key) return id;
@@ -651,8 +659,7 @@ void writeFieldTitles(xml::Writer& w, const Context& context) {
   for (const auto& [id, title] : context.titles.items()) {
     w.open("ExtendedAttribute");
     w.leaf("FieldID", id);
-    auto number = parseInteger(id);
-    if (const FieldInfo* field = fieldById(static_cast<int32_t>(*number))) {
+    if (const FieldInfo* field = fieldById(*parseFieldId(id))) {  // checked by contextOf
       w.leaf("FieldName", field->name);
     }
     w.leaf("Alias", textValue(title, "field title " + id));
@@ -666,7 +673,7 @@ Context contextOf(const json& project) {
   if (auto titles = project.find("fieldTitles"); titles != project.end() && !titles->is_null()) {
     if (!titles->is_object()) badValue("fieldTitles", *titles);
     for (const auto& [id, title] : titles->items()) {
-      auto number = parseInteger(id);
+      auto number = parseFieldId(id);
       if (!number) badValue("field title id " + id, title);
       context.titles[std::to_string(*number)] = title;
     }

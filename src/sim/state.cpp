@@ -54,46 +54,24 @@ bool reaches(const ProjectData& from, const ProjectData& target,
   return false;
 }
 
-// True when a chain of dependencies leads from one task to the other.
-bool follows(const std::vector<std::shared_ptr<DependencyRow>>& deps, const TaskRow* from,
-             const TaskRow* to) {
-  std::vector<const TaskRow*> work{from};
-  std::set<const TaskRow*> seen;
-  while (!work.empty()) {
-    const TaskRow* t = work.back();
-    work.pop_back();
-    if (t == to) return true;
-    if (!seen.insert(t).second) continue;
-    for (const auto& d : deps) {
-      if (d->alive && d->from == t) work.push_back(d->to);
-    }
-  }
-  return false;
-}
-
-bool isOutlineAncestor(const TaskRow& ancestor, const TaskRow& row) {
-  if (ancestor.project != row.project) return false;
-  for (auto p = outlineParent(row, *row.project); p && !p->summary;
-       p = outlineParent(*p, *row.project)) {
-    if (p.get() == &ancestor) return true;
-  }
-  return false;
-}
-
-void killTask(State& state, TaskRow& row) {
+// The dependency leaves the other task's list too, unless that task goes with its project.
+void killTask(TaskRow& row) {
   row.alive = false;
   row.inserted = nullptr;
-  for (auto& d : state.dependencies) {
-    if (d->from == &row || d->to == &row) d->alive = false;
+  for (auto& d : row.dependencies) {
+    d->alive = false;
+    TaskRow* other = d->from == &row ? d->to : d->from;
+    if (other->alive && other->project->alive) std::erase(other->dependencies, d);
   }
+  row.dependencies.clear();
   for (auto& a : row.assignments) a->alive = false;
   row.assignments.clear();
 }
 
-void killProject(State& state, ProjectData& project) {
+void killProject(ProjectData& project) {
   project.alive = false;
-  killTask(state, *project.summary);
-  for (auto& t : project.tasks) killTask(state, *t);
+  killTask(*project.summary);
+  for (auto& t : project.tasks) killTask(*t);
   for (auto& r : project.resources) r->alive = false;
   for (auto& p : project.properties) p->alive = false;
 }
@@ -115,6 +93,13 @@ int32_t levelAt(const ProjectData& project, size_t before) {
 }
 
 }  // namespace
+
+Date defaultFinish(Date start) {
+  constexpr double kLastSecond = 2958465.0 + 86399.0 / 86400.0;  // 9999-12-31 23:59:59
+  Date finish = start;
+  finish.serial = std::min(start.serial + 9.0 / 24.0, std::max(start.serial, kLastSecond));
+  return finish;
+}
 
 std::vector<ViewEntry> viewOf(const ProjectData& view) {
   std::vector<ViewEntry> out;
@@ -212,14 +197,14 @@ void State::collect() {
     if (p->window) markReachable(*p, seen);
   }
   for (const auto& p : projects) {
-    if (!seen.count(p.get())) killProject(*this, *p);
+    if (!seen.count(p.get())) killProject(*p);
   }
   eraseDead(projects);
   purge(*this);
 }
 
 void State::discard(const std::shared_ptr<ProjectData>& project) {
-  killProject(*this, *project);
+  killProject(*project);
   for (const auto& p : projects) {
     for (const auto& t : p->tasks) {
       if (t->inserted == project.get()) t->inserted = nullptr;
@@ -238,8 +223,7 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   row->name = name;
   row->outlineLevel = levelAt(project, before);
   row->start = project.start;
-  row->finish = project.start;
-  row->finish.serial += 9.0 / 24.0;
+  row->finish = defaultFinish(project.start);
   project.tasks.insert(project.tasks.begin() + static_cast<std::ptrdiff_t>(before), row);
   renumber(project);
   return row;
@@ -256,7 +240,7 @@ void State::deleteTask(TaskRow& row) {
     }
     while (end > i + 1 && rows[end - 1]->blank) --end;
   }
-  for (size_t j = i; j < end; ++j) killTask(*this, *rows[j]);
+  for (size_t j = i; j < end; ++j) killTask(*rows[j]);
   eraseDead(rows);
   renumber(project);
   purge(*this);
@@ -294,40 +278,6 @@ void State::renumber(ProjectData& project) {
   for (auto& t : project.tasks) t->id = ++id;
   id = 0;
   for (auto& r : project.resources) r->id = ++id;
-}
-
-std::vector<std::shared_ptr<DependencyRow>> State::dependenciesOf(const TaskRow& row) const {
-  std::vector<std::shared_ptr<DependencyRow>> out;
-  for (const auto& d : dependencies) {
-    if (d->alive && (d->from == &row || d->to == &row)) out.push_back(d);
-  }
-  return out;
-}
-
-std::shared_ptr<DependencyRow> State::link(TaskRow& from, TaskRow& to, int32_t type, Variant lag) {
-  if (type < 0 || type > 3) invalidArgument();
-  if (&from == &to || from.summary || to.summary || from.blank || to.blank) invalidArgument();
-  for (const auto& d : dependencies) {
-    if (d->alive && d->from == &from && d->to == &to) {
-      d->type = type;
-      d->lag = std::move(lag);
-      return d;
-    }
-  }
-  if (follows(dependencies, &to, &from)) invalidArgument();  // would be circular
-  if (isOutlineAncestor(from, to) || isOutlineAncestor(to, from)) invalidArgument();
-  auto d = std::make_shared<DependencyRow>();
-  d->from = &from;
-  d->to = &to;
-  d->type = type;
-  d->lag = std::move(lag);
-  dependencies.push_back(d);
-  return d;
-}
-
-void State::unlink(DependencyRow& dependency) {
-  dependency.alive = false;
-  eraseDead(dependencies);
 }
 
 void State::unassign(AssignmentRow& assignment) {

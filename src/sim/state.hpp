@@ -18,6 +18,7 @@ namespace marlowick::sim {
 
 struct ProjectData;
 struct ResourceRow;
+struct DependencyRow;
 
 struct AssignmentRow {
   bool alive = true;
@@ -45,6 +46,8 @@ struct TaskRow : std::enable_shared_from_this<TaskRow> {
   std::string subproject;                 // the file inserted here; "" for an ordinary task
   ProjectData* inserted = nullptr;        // the project standing behind it, when loaded
   std::vector<std::shared_ptr<AssignmentRow>> assignments;
+  // The live dependencies from and to this task, oldest first (the State keeps them so).
+  std::vector<std::shared_ptr<DependencyRow>> dependencies;
 };
 
 struct ResourceRow : std::enable_shared_from_this<ResourceRow> {
@@ -140,6 +143,18 @@ class State {
   // Dependencies and assignments.
   std::vector<std::shared_ptr<DependencyRow>> dependenciesOf(const TaskRow& row) const;
   std::shared_ptr<DependencyRow> link(TaskRow& from, TaskRow& to, int32_t type, Variant lag);
+  // Many links at once, with the results of link() called for each in turn: in time linear in
+  // the links and the rows they reach when none is circular, n log n when one is. Stops at the
+  // first link the application refuses and gives its index (links.size() when none is refused);
+  // with skipRefused, leaves out each refused link instead (then, once a circular one is among
+  // them, each link is checked on its own as link() checks it).
+  struct PendingLink {
+    TaskRow* from;
+    TaskRow* to;
+    int32_t type;
+    Variant lag;
+  };
+  size_t linkAll(std::vector<PendingLink>& links, bool skipRefused);
   void unlink(DependencyRow& dependency);
   static void unassign(AssignmentRow& assignment);
 
@@ -149,6 +164,10 @@ class State {
   std::shared_ptr<TaskRow> insertProject(ProjectData& master, ProjectData& inserted,
                                          const std::string& path);
 };
+
+// The finish a task gets when none is given: nine hours after its start, but no later than the
+// last second dates reach (9999-12-31 23:59:59), so that it can be written and read again.
+Date defaultFinish(Date start);
 
 // The outline, as seen through a project's task collection.
 std::vector<ViewEntry> viewOf(const ProjectData& view);

@@ -1,6 +1,8 @@
 // Reading worlds and documents into the State.
 #include <set>
 #include <stdexcept>
+#include <type_traits>
+#include <unordered_map>
 
 #include "sim/errors.hpp"
 #include "sim/fault_reader.hpp"
@@ -28,22 +30,67 @@ void resolveInsertions(State& state, const ProjectReader& reader) {
   }
 }
 
-void resolveOuterLinks(State& state, const ProjectReader& reader) {
-  for (const auto& link : reader.outerLinks) {
-    auto project = state.findProject(link.project, false);
-    if (!project)
-      badWorld(placeOf(link.where, "project"), "no open project '" + link.project + "'");
-    std::shared_ptr<TaskRow> from;
-    for (const auto& t : project->tasks) {
-      if (t->uid == link.uid && !t->blank) from = t;
+// Finds projects by name and their rows (not blank) by unique ID, each project indexed once.
+class RowFinder {
+ public:
+  explicit RowFinder(const State& state) : state_(state) {}
+  ProjectData* project(const std::string& name) {
+    auto it = projects_.find(name);
+    if (it == projects_.end()) {
+      it = projects_.emplace(name, state_.findProject(name, false).get()).first;
     }
-    if (!from) badWorld(placeOf(link.where, "uid"), "no such task");
-    try {
-      state.link(*from, *link.to, link.type, link.lag);
-    } catch (const AutomationError&) {
-      badWorld(link.where, "the application would refuse this link");
-    }
+    return it->second;
   }
+  template <class Row>
+  Row* row(ProjectData& project, std::vector<std::shared_ptr<Row>> ProjectData::*list,
+           int64_t uid) {
+    auto& rows = index<Row>()[&project];
+    if (rows.empty()) {
+      for (const auto& r : project.*list) {
+        if (!r->blank) rows.emplace(r->uid, r.get());
+      }
+    }
+    auto it = rows.find(uid);
+    return it == rows.end() ? nullptr : it->second;
+  }
+
+ private:
+  template <class Row>
+  using Index = std::unordered_map<const ProjectData*, std::unordered_map<int64_t, Row*>>;
+  template <class Row>
+  Index<Row>& index() {
+    if constexpr (std::is_same_v<Row, TaskRow>)
+      return tasks_;
+    else
+      return resources_;
+  }
+
+  const State& state_;
+  std::unordered_map<std::string, ProjectData*> projects_;
+  Index<TaskRow> tasks_;
+  Index<ResourceRow> resources_;
+};
+
+// All at once, with the errors linking them one by one would give: the first fault in order.
+void resolveOuterLinks(State& state, const ProjectReader& reader) {
+  RowFinder finder(state);
+  std::vector<State::PendingLink> pending;
+  std::string missing, where;  // the first link that names nothing, and what it misses
+  for (const auto& link : reader.outerLinks) {
+    ProjectData* project = finder.project(link.project);
+    TaskRow* from = project ? finder.row(*project, &ProjectData::tasks, link.uid) : nullptr;
+    if (!from) {
+      where = placeOf(link.where, project ? "uid" : "project");
+      missing = project ? "no such task" : "no open project '" + link.project + "'";
+      break;
+    }
+    pending.push_back({from, link.to.get(), link.type, link.lag});
+  }
+  size_t refused = state.linkAll(pending, false);
+  if (refused < pending.size()) {
+    badWorld(reader.outerLinks[refused].where, "the application would refuse this link");
+  }
+  if (!missing.empty()) badWorld(where, missing);
 }
 
 void markReachable(const ProjectData& p, std::set<const ProjectData*>& seen) {
@@ -68,17 +115,15 @@ void checkWindows(const State& state) {
 
 // ["Master.mpp", 7]: a project's name or full file name, and a unique ID.
 template <class Row>
-std::shared_ptr<Row> selectedRow(const State& state, const json& item, const std::string& where,
+std::shared_ptr<Row> selectedRow(RowFinder& finder, const json& item, const std::string& where,
                                  std::vector<std::shared_ptr<Row>> ProjectData::*rows) {
   if (!item.is_array() || item.size() != 2 || !item[0].is_string() ||
       !item[1].is_number_integer()) {
     badWorld(where, "expected [project name, unique ID]");
   }
-  auto project = state.findProject(item[0].get<std::string>(), false);
+  ProjectData* project = finder.project(item[0].get<std::string>());
   if (!project) badWorld(where, "no open project '" + item[0].get<std::string>() + "'");
-  for (const auto& row : (*project).*rows) {
-    if (row->uid == item[1].get<int64_t>() && !row->blank) return row;
-  }
+  if (Row* row = finder.row(*project, rows, item[1].get<int64_t>())) return row->shared_from_this();
   badWorld(where, "no row with that unique ID");
 }
 
@@ -100,13 +145,14 @@ void readSelection(State& state, const json& selection) {
   bool tasks = selection.contains("tasks");
   s.kind = tasks ? SelectionData::Kind::Tasks : SelectionData::Kind::Resources;
   const json& list = listOf(selection, tasks ? "tasks" : "resources", where);
+  RowFinder finder(state);
   for (size_t i = 0; i < list.size(); ++i) {
     std::string place =
         placeOf(where, tasks ? "tasks" : "resources") + "[" + std::to_string(i) + "]";
     if (tasks)
-      s.tasks.push_back(selectedRow(state, list[i], place, &ProjectData::tasks));
+      s.tasks.push_back(selectedRow(finder, list[i], place, &ProjectData::tasks));
     else
-      s.resources.push_back(selectedRow(state, list[i], place, &ProjectData::resources));
+      s.resources.push_back(selectedRow(finder, list[i], place, &ProjectData::resources));
   }
 }
 

@@ -172,7 +172,12 @@ json writeWorld(const State& state) {
   json projects = json::array();
   for (const auto& p : state.projects) projects.push_back(projectToJson(state, *p, false));
   world["projects"] = std::move(projects);
-  if (state.active) world["active"] = projectRef(state, *state.active);
+  // The first project with a window is active by default; saying so would also fail for one that
+  // no name finds (a project named "" and never saved).
+  auto windows = state.windows();
+  if (state.active && (windows.empty() || state.active != windows.front())) {
+    world["active"] = projectRef(state, *state.active);
+  }
   const SelectionData& s = state.selection;
   if (s.kind != SelectionData::Kind::Tasks || !s.tasks.empty())
     world["selection"] = selectionJson(state);

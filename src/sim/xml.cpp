@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 #include "common/utf8.hpp"
 
@@ -203,6 +204,10 @@ void Parser::epilog() {
 
 void Parser::startTag() {
   Element element;
+  // The attribute names, kept once a tag has many, so that no tag takes the square of its
+  // attributes to check for one written twice.
+  constexpr size_t kFewAttributes = 16;
+  std::unordered_set<std::string> names;
   element.line = lineAt(pos_);
   ++pos_;
   element.name = std::string(name());
@@ -228,8 +233,15 @@ void Parser::startTag() {
     ++pos_;
     skipSpace();
     std::string value = attributeValue();
-    if (element.attribute(attribute)) fail("the attribute " + attribute + " is repeated");
+    bool repeated =
+        names.empty() ? element.attribute(attribute) != nullptr : names.count(attribute) > 0;
+    if (repeated) fail("the attribute " + attribute + " is repeated");
     element.attributes.emplace_back(std::move(attribute), std::move(value));
+    if (!names.empty()) {
+      names.insert(element.attributes.back().first);
+    } else if (element.attributes.size() == kFewAttributes) {
+      for (const auto& [key, ignored] : element.attributes) names.insert(key);
+    }
   }
 }
 

@@ -54,6 +54,8 @@ TEST_F(FieldsTest, TaskFieldsShowWhatWasWrittenAsTheApplicationShowsIt) {
       {"Hyperlink Href", "/docs/b.pdf#p2", "/docs/b.pdf#p2"},
       {"Text30", "T-100", "T-100"},
       {"Number1", " 1.5 ", "1.5"},
+      {"Number1", "1e308", "1E+308"},
+      {"Date1", "1/1/0050", "1/1/0050 8:00 AM"},  // not "1/1/50", which reads as 1950
       {"Flag1", "true", "Yes"},
       {"Flag1", "0", "No"},
       {"Date1", "1/6/2025 1:15 PM", "1/6/2025 1:15 PM"},
@@ -99,6 +101,12 @@ TEST_F(FieldsTest, TaskFieldsRefuseTextsTheyCannotTake) {
       {"Duration1", "-1d"},
       {"Work", "2ed"},
       {"Cost1", "abc"},
+      // Larger than a cost is shown to the cent (1e300 used to overflow the cents and crash).
+      {"Cost1", "1e300"},
+      {"Cost1", "-92233720368547758.07"},
+      {"Cost1", "1000000000000.01"},
+      // Shown to 15 digits, rounded past the largest double.
+      {"Number1", "1.7976931348623157e308"},
       {"Status", "Complete"},
       {"ID", "5"},
       {"Unique ID", "9"},
@@ -171,6 +179,7 @@ TEST_F(FieldsTest, ResourceFields) {
                              {"Name", "[x]"},
                              {"Type", "Labor"},
                              {"Max Units", "-5"},
+                             {"Standard Rate", "1e300/hr"},
                              {"ID", "3"},
                              {"Number2", "x"}}) {
     EXPECT_EQ(errorOf([&] { r->SetField(id(field, pjResource), text); }), kInvalidArgument)

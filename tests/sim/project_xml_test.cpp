@@ -253,6 +253,19 @@ TEST(XmlParse, DecodesReferencesCdataAndLineEndsAndSkipsMarkup) {
   }
 }
 
+// Few attributes are looked through, many are kept in a set: a repeat is found either way.
+TEST(XmlParse, RefusesAnAttributeWrittenTwiceInShortAndLongTags) {
+  for (int count : {2, 15, 16, 17, 40}) {
+    std::string tag = "<r";
+    for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=\"x\"";
+    EXPECT_NO_THROW(xml::parse(tag + "/>")) << count;
+    for (int again : {0, count - 1}) {
+      std::string doc = tag + " a" + std::to_string(again) + "=\"y\"/>";
+      EXPECT_THROW(xml::parse(doc), xml::ParseError) << count << " then a" << again;
+    }
+  }
+}
+
 TEST(XmlParse, LimitsNestingDepth) {
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<a>";
