@@ -1,18 +1,9 @@
-// The fault sweep: every automation call an operation makes is failed in turn, the file system
-// object's calls included. The operation must return normally with a non-zero error number and
-// the result its failure rules give, leave the files as they were (leaks show in the sanitizer
-// build), and leave a trace that keeps the rules of msproject/trace_invariants.hpp, as the run
-// without a failure does.
-//
+// The fault sweep over the file, attribute and revision-name operations (see fault_sweep.hpp).
 // To cover another operation, add a row to kScenarios.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
-#include <functional>
 
-#include "integration/integration_fixture.hpp"
-#include "msproject/trace_invariants.hpp"
+#include "integration/fault_sweep.hpp"
 
 namespace marlowick {
 namespace {
@@ -20,23 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::json;
 using testing::project;
+using testing::Scenario;
 using testing::world;
-
-struct Scenario {
-  const char* name;  // the test's name: letters, digits and underscores
-  // The world, given the test's folder (for scenarios that need real files).
-  std::function<json(const fs::path& dir)> world;
-  const char* operation;
-  std::vector<Variant> args;
-  Variant success;  // the result without a failure
-  Variant failure;  // the result when a call fails
-  // Checks on the files after a failed run; none when unset.
-  std::function<void(const fs::path& dir)> filesAfterFailure = {};
-  // A member the run without a failure must call, so the sweep fails it too; none when null.
-  const char* reaches = nullptr;
-};
-
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 // Master holds B and D, B holds C.
 json family(const fs::path&) {
@@ -137,44 +113,10 @@ const Scenario kScenarios[] = {
      Variant()},
 };
 
-class FaultSweep : public testing::IntegrationTest, public ::testing::WithParamInterface<Scenario> {
- protected:
-  // A fresh application and object, with the k-th call armed to fail (none for k = 0).
-  Variant run(int64_t k) {
-    object_.reset();
-    resetGlobalsKeepingTracers();
-    sim::World& w = useWorld(GetParam().world(dir()));
-    if (k > 0) w.failAnyCall(k, 1004, "Simulated failure");
-    freshObject();
-    return call(GetParam().operation, GetParam().args);
-  }
-  void resetGlobalsKeepingTracers() {
-    testing::resetGlobals();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir(), ec)) fs::remove_all(entry.path(), ec);
-  }
-};
+class FaultSweep : public testing::FaultSweepTest,
+                   public ::testing::WithParamInterface<Scenario> {};
 
-TEST_P(FaultSweep, EveryFailingCallIsRecordedAndTheResultIsTheFailureResult) {
-  const Scenario& s = GetParam();
-  ASSERT_EQ(run(0), s.success);
-  ASSERT_EQ(errorNumber(), 0);
-  EXPECT_EQ(testing::traceViolation(log().entries()), "");
-  const int64_t calls = world_->totalCalls();
-  ASSERT_GT(calls, 0) << "the scenario makes no automation call";
-  if (s.reaches) {
-    ASSERT_GT(world_->calls(s.reaches), 0) << s.reaches << " is never called";
-  }
-  for (int64_t k = 1; k <= calls; ++k) {
-    SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
-    Variant result = run(k);
-    EXPECT_GE(world_->totalCalls(), k);  // the armed call was made
-    EXPECT_NE(errorNumber(), 0);
-    EXPECT_EQ(result, s.failure);
-    EXPECT_EQ(testing::traceViolation(log().entries()), "");
-    if (s.filesAfterFailure) s.filesAfterFailure(dir());
-  }
-}
+TEST_P(FaultSweep, EveryFailingCallIsRecordedAndTheResultIsTheFailureResult) { sweep(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Operations, FaultSweep, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
