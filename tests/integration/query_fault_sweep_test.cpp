@@ -53,7 +53,7 @@ json queryWorld() {
   s2["hyperlinkAddress"] = "/docs/s2.pdf";
   s2["assignments"] = {{{"resource", 1}, {"work", "2h"}, {"delay", "30m"}}};
   subProject["tasks"] = {task("T-S1", 1), s2};
-  subProject["resources"] = {testing::resource("R-2", 1)};
+  subProject["resources"] = json::array({testing::resource("R-2", 1)});
   subProject["properties"] = {{{"name", "docname"}, {"value", "D-2"}}};
   return testing::world({plan, subProject});
 }
