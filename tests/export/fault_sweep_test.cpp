@@ -72,16 +72,6 @@ const Sweep kSweeps[] = {
 
 void PrintTo(const Sweep& s, std::ostream* os) { *os << s.name; }
 
-bool isPart(const Rows& part, const Rows& whole, bool prefix) {
-  if (prefix)
-    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
-  size_t at = 0;
-  for (const auto& row : whole) {
-    if (at < part.size() && part[at] == row) ++at;
-  }
-  return at == part.size();
-}
-
 // Every entry line is closed by its exit line, innermost first.
 bool balanced(const std::vector<std::string>& lines) {
   std::vector<std::string> open;
@@ -115,7 +105,8 @@ TEST_P(ExportFaultSweep, EveryFailingCallEndsTheRoutineWithWhatItHadBuilt) {
       }
       // A failed lookup of the active project ends the document lookup with 91.
       EXPECT_NE(gErrNumber, 0);
-      EXPECT_TRUE(isPart(got, full, GetParam().prefix));
+      EXPECT_TRUE(testing::isPart(
+          got, full, GetParam().prefix ? testing::Part::Prefix : testing::Part::Subsequence));
     }
   }
 }

@@ -102,25 +102,13 @@ TEST_F(ValueQueryTest, FailingRoutineIsLoggedTwice) {
   EXPECT_EQ(texts("WriteError").size(), 4u);
 }
 
-// Summaries at two depths below two top-level tasks: the children of the top-level tasks first,
-// then level by level, each level in the order its parents were reached; every expansion is its
-// own routine call in the trace.
+// The outline walk level by level through the host's keyword; every expansion is its own
+// routine call in the trace.
 TEST_F(ValueQueryTest, TheOutlineWalkGoesLevelByLevel) {
-  using testing::task;
-  json p = testing::project("D-DOC", "/data/D.mpp");
-  p["tasks"] = {task("P1", 1),      task("Q1", 2, 2),   task("Q1a", 3, 3),
-                task("Q1ai", 4, 4), task("P2", 5),      task("Q2", 6, 2),
-                task("Q2a", 7, 3),  task("Q2ai", 8, 4), task("Q2b", 9, 3)};
-  attach(testing::world({p}));
+  attach(testing::deepOutlineWorld());
   Variant result = getValue("ROOT", "RELWBSTASK2TASK");
   EXPECT_EQ(gErrNumber, 0);
-  EXPECT_EQ(rowsOf(result.as<Collection>()), (Rows{{"P1", "Q1"},
-                                                   {"P2", "Q2"},
-                                                   {"Q1", "Q1a"},
-                                                   {"Q2", "Q2a"},
-                                                   {"Q2", "Q2b"},
-                                                   {"Q1a", "Q1ai"},
-                                                   {"Q2a", "Q2ai"}}));
+  EXPECT_EQ(rowsOf(result.as<Collection>()), testing::kDeepOutlineWalk);
   // One expansion (an entry and an exit line) for each top-level task and each summary below
   // them: P1, P2, Q1, Q2, Q1a, Q2a.
   EXPECT_EQ(framed("MSProjAddChildrenByLevel").size(), 2u * 6);

@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::json;
+using testing::Part;
 using testing::Rows;
 using testing::Scenario;
 using testing::task;
@@ -89,19 +90,6 @@ Rows rowsOfResult(const Variant& result) {
     }
   }
   return out;
-}
-
-// How the rows of a failed run relate to those of the run without a failure.
-enum class Part { Prefix, Subsequence };
-
-bool isPart(const Rows& part, const Rows& whole, Part how) {
-  if (how == Part::Prefix)
-    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
-  size_t at = 0;
-  for (const auto& row : whole) {
-    if (at < part.size() && part[at] == row) ++at;
-  }
-  return at == part.size();
 }
 
 // The rows without the entries of a requested field: what a record query gives when the lookup
