@@ -51,9 +51,9 @@ Ref<Collection> MSProjGetTaskToResRel(const std::string& docId, VbBool selectedO
     auto family = exportFamily(docId);
     if (!family) return;
     for (const Ref<Project>& project : *family) {
-      const std::string walked = ownershipKey(project->Name());
+      const std::string walked = family::ownershipKey(project->Name());
       for (const Ref<Task>& task : project->GetTasks()->Items()) {
-        if (ownedBy(task, walked)) appendAssignmentsOf(*result, task);
+        if (family::ownedBy(task, walked)) appendAssignmentsOf(*result, task);
       }
     }
   });

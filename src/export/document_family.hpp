@@ -1,12 +1,13 @@
 #pragma once
-// What every whole-document export walks: the document a document ID names and the projects of
-// its family, and the ownership test that gives each row to exactly one of them.
+// What every whole-document export walks: the projects of the family a document ID names. The
+// ownership test that gives each row to exactly one of them is family::ownedBy
+// (msproject/family_walk.hpp).
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "msproject/automation.hpp"
+#include "msproject/family_walk.hpp"
 
 namespace marlowick {
 
@@ -16,14 +17,5 @@ namespace marlowick {
 // of the missing project is then read, and that read fails with 91 in the caller's frame. A
 // failure while gathering the subprojects is raised again in the caller's frame.
 std::optional<std::vector<Ref<Project>>> exportFamily(const std::string& docId);
-
-// The form in which owner names are compared: trimmed, upper-cased.
-std::string ownershipKey(std::string_view projectName);
-
-// A row belongs to the walked project when its owner's name matches the walked project's key.
-template <class Row>
-bool ownedBy(const Ref<Row>& row, const std::string& walkedKey) {
-  return ownershipKey(row->Parent()->Name()) == walkedKey;
-}
 
 }  // namespace marlowick

@@ -81,9 +81,9 @@ void MSProjAddChildrenByLevel(const Ref<Task>& task, Ref<Collection>& result,
     if (children.empty()) return;
     // Children owned by another project are the rows of an inserted project below the task that
     // stands for it; that project lists them in its own walk.
-    const std::string parentOwner = ownershipKey(task->Parent()->Name());
+    const std::string parentOwner = family::ownershipKey(task->Parent()->Name());
     for (const Ref<Task>& child : children) {
-      if (!ownedBy(child, parentOwner)) continue;
+      if (!family::ownedBy(child, parentOwner)) continue;
       Ref<Collection> relation = newCollection();
       relation->add(Variant(task->GetField(gTaskRevField)));
       const std::string childName = child->GetField(gTaskRevField);

@@ -87,9 +87,9 @@ Ref<Collection> MSProjGetTaskRef(const std::string& docId, const std::vector<std
     auto family = exportFamily(docId);
     if (!family) return;
     for (const Ref<Project>& project : *family) {
-      const std::string walked = ownershipKey(project->Name());
+      const std::string walked = family::ownershipKey(project->Name());
       for (const Ref<Task>& task : project->GetTasks()->Items()) {
-        if (ownedBy(task, walked)) appendTaskRecord(*result, task, fields);
+        if (family::ownedBy(task, walked)) appendTaskRecord(*result, task, fields);
       }
     }
   });
@@ -109,10 +109,10 @@ Ref<Collection> MSProjGetResRef(const std::string& docId, const std::vector<std:
     auto family = exportFamily(docId);
     if (!family) return;
     for (const Ref<Project>& project : *family) {
-      const std::string walked = ownershipKey(project->Name());
+      const std::string walked = family::ownershipKey(project->Name());
       for (const Ref<Resource>& resource : project->GetResources()->Items()) {
         // Both tests are made, as the application's And evaluates both sides.
-        const bool owned = ownedBy(resource, walked);
+        const bool owned = family::ownedBy(resource, walked);
         const bool work = resource->Type() == 0;
         if (owned && work) appendResourceRecord(*result, resource, fields);
       }

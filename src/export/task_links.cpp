@@ -49,9 +49,9 @@ Ref<Collection> MSProjGetTaskToTaskRel(const std::string& docId, VbBool selected
     auto family = exportFamily(docId);
     if (!family) return;
     for (const Ref<Project>& project : *family) {
-      const std::string walked = ownershipKey(project->Name());
+      const std::string walked = family::ownershipKey(project->Name());
       for (const Ref<Task>& task : project->GetTasks()->Items()) {
-        if (ownedBy(task, walked)) appendLinksOf(*result, seen, task);
+        if (family::ownedBy(task, walked)) appendLinksOf(*result, seen, task);
       }
     }
   });

@@ -10,7 +10,7 @@ namespace marlowick::family {
 namespace {
 
 bool sameProjectName(const Ref<Project>& owner, const Ref<Project>& walked) {
-  return upper(trim(owner->Name())) == upper(trim(walked->Name()));
+  return ownershipKey(owner->Name()) == ownershipKey(walked->Name());
 }
 
 }  // namespace
@@ -23,6 +23,8 @@ std::vector<Ref<Project>> projectsOf(const Ref<Project>& document, bool withSubp
   for (const auto& [key, value] : *family) projects.push_back(value.as<Project>());
   return projects;
 }
+
+std::string ownershipKey(std::string_view projectName) { return upper(trim(projectName)); }
 
 bool owns(const Ref<Project>& walked, const Ref<Task>& task) {
   return sameProjectName(task->Parent(), walked);

@@ -29,14 +29,6 @@ void expand(const ProjectData& project, int32_t base, std::vector<ViewEntry>& ou
   }
 }
 
-// The position of the row in the view, or the view's size when it is not listed there.
-size_t positionIn(const std::vector<ViewEntry>& view, const TaskRow& row) {
-  for (size_t i = 0; i < view.size(); ++i) {
-    if (view[i].row.get() == &row) return i;
-  }
-  return view.size();
-}
-
 void markReachable(const ProjectData& from, std::set<const ProjectData*>& seen) {
   if (!seen.insert(&from).second) return;
   for (const auto& row : from.tasks) {
@@ -109,37 +101,61 @@ std::vector<ViewEntry> viewOf(const ProjectData& view) {
   return out;
 }
 
-std::shared_ptr<TaskRow> outlineParent(const TaskRow& row, const ProjectData& view) {
+// One pass: a row's parent is the nearest row above it (blank rows aside) of a lower level, and
+// its children are the rows whose parent it is, one level deeper.
+OutlineIndex::OutlineIndex(const ProjectData& view) : entries(viewOf(view)) {
+  parent.assign(entries.size(), kNone);
+  children.resize(entries.size());
+  position.reserve(entries.size());
+  std::vector<size_t> open;  // the rows above of strictly rising levels
+  for (size_t i = 0; i < entries.size(); ++i) {
+    position.try_emplace(entries[i].row.get(), i);
+    if (entries[i].row->blank) continue;
+    const int32_t level = entries[i].level;
+    while (!open.empty() && entries[open.back()].level >= level) open.pop_back();
+    if (!open.empty()) {
+      parent[i] = open.back();
+      if (entries[parent[i]].level + 1 == level) children[parent[i]].push_back(i);
+    } else if (level == 1) {
+      topLevel.push_back(i);
+    }
+    open.push_back(i);
+  }
+}
+
+const OutlineIndex& State::outline(const ProjectData& view) const {
+  std::unique_ptr<OutlineIndex>& index = outlines_[&view];
+  if (!index) index = std::make_unique<OutlineIndex>(view);
+  return *index;
+}
+
+std::shared_ptr<TaskRow> State::outlineParent(const TaskRow& row, const ProjectData& view) const {
   if (row.summary || row.blank) return nullptr;
-  std::vector<ViewEntry> entries = viewOf(view);
-  size_t i = positionIn(entries, row);
-  if (i == entries.size()) {
+  const OutlineIndex& index = outline(view);
+  auto at = index.position.find(&row);
+  if (at == index.position.end()) {
     if (&view == row.project) return nullptr;
     return outlineParent(row, *row.project);
   }
-  for (size_t j = i; j > 0; --j) {
-    const ViewEntry& e = entries[j - 1];
-    if (!e.row->blank && e.level < entries[i].level) return e.row;
-  }
-  return view.summary;
+  const size_t parent = index.parent[at->second];
+  return parent == OutlineIndex::kNone ? view.summary : index.entries[parent].row;
 }
 
-std::vector<std::shared_ptr<TaskRow>> outlineChildren(const TaskRow& row, const ProjectData& view) {
+std::vector<std::shared_ptr<TaskRow>> State::outlineChildren(const TaskRow& row,
+                                                             const ProjectData& view) const {
   std::vector<std::shared_ptr<TaskRow>> out;
   if (row.blank) return out;
-  const ProjectData& where = row.summary ? *row.project : view;
-  std::vector<ViewEntry> entries = viewOf(where);
-  size_t i = row.summary ? entries.size() : positionIn(entries, row);
-  if (!row.summary && i == entries.size()) {
-    return &view == row.project ? out : outlineChildren(row, *row.project);
+  const OutlineIndex& index = outline(row.summary ? *row.project : view);
+  const std::vector<size_t>* children = &index.topLevel;
+  if (!row.summary) {
+    auto at = index.position.find(&row);
+    if (at == index.position.end()) {
+      return &view == row.project ? out : outlineChildren(row, *row.project);
+    }
+    children = &index.children[at->second];
   }
-  int32_t level = row.summary ? 0 : entries[i].level;
-  size_t first = row.summary ? 0 : i + 1;
-  for (size_t j = first; j < entries.size(); ++j) {
-    if (entries[j].row->blank) continue;
-    if (entries[j].level <= level) break;
-    if (entries[j].level == level + 1) out.push_back(entries[j].row);
-  }
+  out.reserve(children->size());
+  for (size_t i : *children) out.push_back(index.entries[i].row);
   return out;
 }
 
@@ -201,6 +217,7 @@ void State::collect() {
   }
   eraseDead(projects);
   purge(*this);
+  structureChanged();
 }
 
 void State::discard(const std::shared_ptr<ProjectData>& project) {
@@ -212,6 +229,7 @@ void State::discard(const std::shared_ptr<ProjectData>& project) {
   }
   eraseDead(projects);
   purge(*this);
+  structureChanged();
 }
 
 std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string& name,
@@ -226,6 +244,7 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   row->finish = defaultFinish(project.start);
   project.tasks.insert(project.tasks.begin() + static_cast<std::ptrdiff_t>(before), row);
   renumber(project);
+  structureChanged();
   return row;
 }
 
@@ -299,6 +318,7 @@ std::shared_ptr<TaskRow> State::insertProject(ProjectData& master, ProjectData& 
   row->finish = inserted.finish;
   row->subproject = path;
   row->inserted = &inserted;
+  structureChanged();
   return row;
 }
 

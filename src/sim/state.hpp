@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/variant.hpp"
@@ -98,6 +99,19 @@ struct ViewEntry {
   int32_t level;
 };
 
+// A project's task collection as the outline shows it, with each entry's outline parent and
+// children worked out once for the structure instead of once per call.
+struct OutlineIndex {
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  std::vector<ViewEntry> entries;
+  std::unordered_map<const TaskRow*, size_t> position;  // where a row is first listed
+  std::vector<size_t> parent;                           // kNone: the project summary task
+  std::vector<std::vector<size_t>> children;            // the entries one level deeper below
+  std::vector<size_t> topLevel;                         // the summary task's children
+
+  explicit OutlineIndex(const ProjectData& view);
+};
+
 struct SelectionData {
   enum class Kind { Tasks, Resources, None };
   Kind kind = Kind::Tasks;
@@ -118,6 +132,18 @@ class State {
   CallCounter counter;
 
   void call(int slot) { counter.call(slot); }
+
+  // The structure hook. Whatever changes which rows a project lists, their order, their outline
+  // levels, which rows are blank or which project a row inserts must call structureChanged(): it
+  // drops every outline index built before the change.
+  void structureChanged() { outlines_.clear(); }
+  // The outline of a project's task collection, built on first use after a structure change.
+  const OutlineIndex& outline(const ProjectData& view) const;
+  // The outline parent of a row in the view (the view's summary task for top-level rows); null
+  // for a summary task. A row the view does not list is looked up in its own project.
+  std::shared_ptr<TaskRow> outlineParent(const TaskRow& row, const ProjectData& view) const;
+  std::vector<std::shared_ptr<TaskRow>> outlineChildren(const TaskRow& row,
+                                                        const ProjectData& view) const;
 
   // Projects.
   std::vector<std::shared_ptr<ProjectData>> windows() const;
@@ -163,17 +189,16 @@ class State {
   // Master task standing for the project, appended to the master's rows.
   std::shared_ptr<TaskRow> insertProject(ProjectData& master, ProjectData& inserted,
                                          const std::string& path);
+
+ private:
+  mutable std::unordered_map<const ProjectData*, std::unique_ptr<OutlineIndex>> outlines_;
 };
 
 // The finish a task gets when none is given: nine hours after its start, but no later than the
 // last second dates reach (9999-12-31 23:59:59), so that it can be written and read again.
 Date defaultFinish(Date start);
 
-// The outline, as seen through a project's task collection.
+// The outline, as seen through a project's task collection, laid out afresh.
 std::vector<ViewEntry> viewOf(const ProjectData& view);
-// The outline parent of a row in the view (the view's summary task for top-level rows); null
-// for a summary task.
-std::shared_ptr<TaskRow> outlineParent(const TaskRow& row, const ProjectData& view);
-std::vector<std::shared_ptr<TaskRow>> outlineChildren(const TaskRow& row, const ProjectData& view);
 
 }  // namespace marlowick::sim

@@ -115,7 +115,7 @@ std::string readOwn(const State& state, const TaskRow& row, const FieldInfo& f) 
     case Role::OutlineLevel:
       return std::to_string(row.outlineLevel);
     case Role::Summary:
-      return row.summary || !outlineChildren(row, *row.project).empty() ? "Yes" : "No";
+      return row.summary || !state.outlineChildren(row, *row.project).empty() ? "Yes" : "No";
     case Role::Predecessors:
       return linkList(state, row, true);
     case Role::Successors:
@@ -223,9 +223,13 @@ std::string getTaskField(const State& state, const TaskRow& row, int32_t fieldId
   return it == row.fields.end() ? defaultFieldText(f) : it->second;
 }
 
-void setTaskField(State&, TaskRow& row, int32_t fieldId, std::string_view text) {
+void setTaskField(State& state, TaskRow& row, int32_t fieldId, std::string_view text) {
   const FieldInfo& f = taskField(fieldId);
-  if (f.kind == FieldKind::Own) return writeOwn(row, f, text);
+  if (f.kind == FieldKind::Own) {
+    writeOwn(row, f, text);
+    if (f.role == Role::OutlineLevel) state.structureChanged();
+    return;
+  }
   auto value = normaliseField(f, text);
   if (!value) invalidArgument();
   if (*value == defaultFieldText(f))

@@ -55,7 +55,7 @@ class SimTask final : public Task, Node {
   }
   Ref<Task> OutlineParent() override {
     TaskRow& r = live<"Task.OutlineParent">();
-    auto parent = outlineParent(r, view());
+    auto parent = state_->outlineParent(r, view());
     if (!parent) return Ref<Task>();
     return makeTask(state_, parent, view().shared_from_this());
   }
@@ -111,7 +111,7 @@ class SimTasks final : public Tasks, Node {
   int32_t Count() override {
     enter<"Tasks.Count">();
     if (source_.kind == TasksSource::Kind::Project) {
-      return static_cast<int32_t>(viewOf(alive(source_.view, "project")).size());
+      return static_cast<int32_t>(state_->outline(alive(source_.view, "project")).entries.size());
     }
     return static_cast<int32_t>(rows().size());
   }
@@ -120,7 +120,7 @@ class SimTasks final : public Tasks, Node {
     enter<"Tasks.Items">();
     std::vector<Ref<Task>> out;
     if (source_.kind == TasksSource::Kind::Project) {
-      for (const ViewEntry& e : viewOf(alive(source_.view, "project"))) {
+      for (const ViewEntry& e : state_->outline(alive(source_.view, "project")).entries) {
         out.push_back(e.row->blank ? Ref<Task>() : makeTask(state_, e.row, source_.view));
       }
       return out;
@@ -137,7 +137,7 @@ class SimTasks final : public Tasks, Node {
     ProjectData& p = alive(source_.view, "project");
     TaskRow named;
     setTaskName(named, nameText(name));
-    size_t count = viewOf(p).size();
+    size_t count = state_->outline(p).entries.size();
     size_t at = p.tasks.size();
     if (!before.isEmpty()) {
       auto n = toWholeNumber(before);
@@ -155,7 +155,7 @@ class SimTasks final : public Tasks, Node {
       case TasksSource::Kind::Children: {
         TaskRow& t = alive(source_.task, "task");
         const ProjectData& view = source_.view && source_.view->alive ? *source_.view : *t.project;
-        return outlineChildren(t, view);
+        return state_->outlineChildren(t, view);
       }
       case TasksSource::Kind::Predecessors:
         for (const auto& d : state_->dependenciesOf(alive(source_.task, "task"))) {

@@ -28,6 +28,7 @@ void resolveInsertions(State& state, const ProjectReader& reader) {
     }
     task.inserted = target.get();
   }
+  state.structureChanged();
 }
 
 // Finds projects by name and their rows (not blank) by unique ID, each project indexed once.
@@ -213,6 +214,7 @@ std::shared_ptr<ProjectData> addDocument(State& state, const json& project, bool
     }
     if (State::canInsert(*task.project, *target)) task.inserted = target.get();
   }
+  state.structureChanged();
   return p;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Export routines against the simulated application: a world attached, the revision fields set
 // as an Integration object sets them, and results written out as text for comparison.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,20 @@ inline Rows rowsOf(const Ref<Collection>& result) {
   return out;
 }
 
+// How the rows of a run that failed stand to those of the run without a failure: the rows up to
+// the failure, or (a walk that goes on past a failure) the rows with some left out.
+enum class Part { Prefix, Subsequence };
+
+inline bool isPart(const Rows& part, const Rows& whole, Part how) {
+  if (how == Part::Prefix)
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+  size_t at = 0;
+  for (const auto& row : whole) {
+    if (at < part.size() && part[at] == row) ++at;
+  }
+  return at == part.size();
+}
+
 // A task row of a world named by its revision name (task Text30), with the name "Task " + rev.
 inline json task(const std::string& rev, int uid, int level = 1) {
   return {{"uid", uid},
@@ -75,6 +90,19 @@ inline json resource(const std::string& rev, int uid, int type = 0) {
           {"fields", {{"Text30", rev}}},
           {"email", rev + "@example.com"}};
 }
+
+// Two top-level tasks over summaries two levels deep, and the outline walk through it: the
+// children of the top-level tasks first, then level by level, each level in the order its
+// parents were reached.
+inline json deepOutlineWorld() {
+  json deep = project("D", "/data/D.mpp");
+  deep["tasks"] = {task("P1", 1),      task("Q1", 2, 2),   task("Q1a", 3, 3),
+                   task("Q1ai", 4, 4), task("P2", 5),      task("Q2", 6, 2),
+                   task("Q2a", 7, 3),  task("Q2ai", 8, 4), task("Q2b", 9, 3)};
+  return world({deep});
+}
+inline const Rows kDeepOutlineWalk = {{"P1", "Q1"},  {"P2", "Q2"},    {"Q1", "Q1a"},  {"Q2", "Q2a"},
+                                      {"Q2", "Q2b"}, {"Q1a", "Q1ai"}, {"Q2a", "Q2ai"}};
 
 class ExportTest : public SimTest {
  protected:

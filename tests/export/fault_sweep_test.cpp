@@ -31,12 +31,12 @@ json sweepWorld() {
   json sub = task("T-SUB", 5);
   sub["subproject"] = "/data/Sub.mpp";
   plan["tasks"] = {a, b, task("T-S", 3), task("T-X", 4, 2), sub};
-  plan["resources"] = nlohmann::json::array({testing::resource("R-1", 1)});
+  plan["resources"] = json::array({testing::resource("R-1", 1)});
   json subProject = testing::project("SUB-DOC", "/data/Sub.mpp");
   json s2 = task("T-S2", 2, 2);
   s2["assignments"] = {{{"resource", 1}, {"work", "3d"}, {"delay", 0}}};
   subProject["tasks"] = {task("T-S1", 1), s2};
-  subProject["resources"] = nlohmann::json::array({testing::resource("R-2", 1)});
+  subProject["resources"] = json::array({testing::resource("R-2", 1)});
   json w = testing::world({plan, subProject});
   w["selection"] = json::parse(R"({"tasks": [["Plan.mpp", 1], ["Sub.mpp", 2]]})");
   return w;
@@ -72,16 +72,6 @@ const Sweep kSweeps[] = {
 
 void PrintTo(const Sweep& s, std::ostream* os) { *os << s.name; }
 
-bool isPart(const Rows& part, const Rows& whole, bool prefix) {
-  if (prefix)
-    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
-  size_t at = 0;
-  for (const auto& row : whole) {
-    if (at < part.size() && part[at] == row) ++at;
-  }
-  return at == part.size();
-}
-
 // Every entry line is closed by its exit line, innermost first.
 bool balanced(const std::vector<std::string>& lines) {
   std::vector<std::string> open;
@@ -115,7 +105,8 @@ TEST_P(ExportFaultSweep, EveryFailingCallEndsTheRoutineWithWhatItHadBuilt) {
       }
       // A failed lookup of the active project ends the document lookup with 91.
       EXPECT_NE(gErrNumber, 0);
-      EXPECT_TRUE(isPart(got, full, GetParam().prefix));
+      EXPECT_TRUE(testing::isPart(
+          got, full, GetParam().prefix ? testing::Part::Prefix : testing::Part::Subsequence));
     }
   }
 }

@@ -133,18 +133,8 @@ TEST_F(TaskRelationsTest, OutlineWalkGoesLevelByLevelBelowTheTopLevel) {
   EXPECT_EQ(rowsOf(MSProjGetWBSTaskToTaskRel("ROOT")),
             (Rows{{"S", "X"}, {"S", "Y"}, {"X", "X1"}, {"S1", "S2"}, {"S1", "S3"}}));
 
-  json deep = testing::project("D", "/data/D.mpp");
-  deep["tasks"] = {task("P1", 1),      task("Q1", 2, 2),   task("Q1a", 3, 3),
-                   task("Q1ai", 4, 4), task("P2", 5),      task("Q2", 6, 2),
-                   task("Q2a", 7, 3),  task("Q2ai", 8, 4), task("Q2b", 9, 3)};
-  attach(testing::world({deep}));
-  EXPECT_EQ(rowsOf(MSProjGetWBSTaskToTaskRel("ROOT")), (Rows{{"P1", "Q1"},
-                                                             {"P2", "Q2"},
-                                                             {"Q1", "Q1a"},
-                                                             {"Q2", "Q2a"},
-                                                             {"Q2", "Q2b"},
-                                                             {"Q1a", "Q1ai"},
-                                                             {"Q2a", "Q2ai"}}));
+  attach(testing::deepOutlineWorld());
+  EXPECT_EQ(rowsOf(MSProjGetWBSTaskToTaskRel("ROOT")), testing::kDeepOutlineWalk);
   EXPECT_EQ(gErrNumber, 0);
 }
 

@@ -20,7 +20,7 @@ json linkedWorld() {
   b["predecessors"] = {{{"uid", 1}, {"lag", 480}}};
   b["assignments"] = {{{"resource", 1}, {"work", "2d"}, {"delay", 0}}};
   p["tasks"] = {testing::task("A", 1), b};
-  p["resources"] = nlohmann::json::array({testing::resource("R", 1)});
+  p["resources"] = json::array({testing::resource("R", 1)});
   p["tasks"][0]["fields"]["Text1"] = "one";
   json w = testing::world({p});
   w["selection"] = json::parse(R"({"tasks": [["P.mpp", 2]]})");
@@ -46,9 +46,9 @@ class ValueQueryTest : public testing::ExportTest {
   std::optional<Integration> object_;
 };
 
-const std::vector<std::string> kFrameOnly = {
-    "WriteIn\tIntegration.CADintegr2_GetValue", "WriteIn\tMSProjConnect",
-    "WriteOut\tMSProjConnect", "WriteOut\tIntegration.CADintegr2_GetValue"};
+const std::vector<std::string> kFrameOnly = {"WriteIn\tIntegration.CADintegr2_GetValue",
+                                             "WriteIn\tMSProjConnect", "WriteOut\tMSProjConnect",
+                                             "WriteOut\tIntegration.CADintegr2_GetValue"};
 
 TEST_F(ValueQueryTest, KeywordsInAnyCaseAndWithBlanksSelectTheirRoutine) {
   const struct {
@@ -100,6 +100,18 @@ TEST_F(ValueQueryTest, FailingRoutineIsLoggedTwice) {
   EXPECT_EQ(result.as<Collection>()->count(), 0);
   EXPECT_EQ(gErrNumber, err::ObjectNotSet);
   EXPECT_EQ(texts("WriteError").size(), 4u);
+}
+
+// The outline walk level by level through the host's keyword; every expansion is its own
+// routine call in the trace.
+TEST_F(ValueQueryTest, TheOutlineWalkGoesLevelByLevel) {
+  attach(testing::deepOutlineWorld());
+  Variant result = getValue("ROOT", "RELWBSTASK2TASK");
+  EXPECT_EQ(gErrNumber, 0);
+  EXPECT_EQ(rowsOf(result.as<Collection>()), testing::kDeepOutlineWalk);
+  // One expansion (an entry and an exit line) for each top-level task and each summary below
+  // them: P1, P2, Q1, Q2, Q1a, Q2a.
+  EXPECT_EQ(framed("MSProjAddChildrenByLevel").size(), 2u * 6);
 }
 
 }  // namespace

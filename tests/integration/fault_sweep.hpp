@@ -36,6 +36,10 @@ struct Scenario {
   // otherwise); when set, it replaces the comparisons with success and failure. It is given the
   // result and whether a call was failed.
   std::function<void(const Variant& result, bool failed)> checkResult = {};
+  // A member whose failure the operation passes over by design (the field-name lookup of a
+  // requested field): a run that fails one of its calls may end without an error, at most as
+  // many runs as the run without a failure calls it. checkResult still judges those results.
+  const char* absorbed = nullptr;
 };
 
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -71,15 +75,23 @@ class FaultSweepTest : public IntegrationTest {
     if (s.reaches) {
       ASSERT_GT(world_->calls(s.reaches), 0) << s.reaches << " is never called";
     }
+    const int64_t absorbable = s.absorbed ? world_->calls(s.absorbed) : 0;
+    int64_t absorbedRuns = 0;
     for (int64_t k = 1; k <= calls; ++k) {
       SCOPED_TRACE("failing call " + std::to_string(k) + " of " + std::to_string(calls));
       Variant result = run(s, k);
       EXPECT_GE(world_->totalCalls(), k);  // the armed call was made
-      EXPECT_NE(errorNumber(), 0);
+      if (s.absorbed && errorNumber() == 0) {
+        ++absorbedRuns;
+      } else {
+        EXPECT_NE(errorNumber(), 0);
+      }
       checkResult(s, result, true);
       EXPECT_EQ(traceViolation(log().entries()), "");
       if (s.filesAfterFailure) s.filesAfterFailure(dir());
     }
+    EXPECT_LE(absorbedRuns, absorbable)
+        << "more runs ended without an error than " << s.absorbed << " has calls";
   }
 
  private:

@@ -57,6 +57,14 @@ json namesToFill(const fs::path&) {
   return w;
 }
 
+// The same with both tasks selected in place of the resources.
+json tasksToFill(const fs::path& dir) {
+  json w = namesToFill(dir);
+  w["selection"] = {
+      {"tasks", json::array({json::array({"Plan.mpp", 1}), json::array({"Plan.mpp", 2})})}};
+  return w;
+}
+
 const Scenario kScenarios[] = {
     {"GetFileName_root", family, "GetFileName", {"ROOT"}, Variant("/data/Master.mpp"), Variant("")},
     {"GetFileName_deep_subproject",
@@ -97,6 +105,24 @@ const Scenario kScenarios[] = {
      namesToFill,
      "SetValue",
      {"ROOT", "FILLSELECTEDEMPTYREVRES", names({"R1", "R2"})},
+     Variant(),
+     Variant()},
+    {"SetValue_fill_selected_tasks",
+     tasksToFill,
+     "SetValue",
+     {"ROOT", "FILLSELECTEDEMPTYREVTASK", names({"N1", "N2"})},
+     Variant(),
+     Variant()},
+    {"SetValue_fill_resources",
+     namesToFill,
+     "SetValue",
+     {"ROOT", "FILLEMPTYREVRES", names({"R1", "R2"})},
+     Variant(),
+     Variant()},
+    {"SetValue_fill_selected_external_files",
+     tasksToFill,
+     "SetValue",
+     {"ROOT", "FILLSELECTEDEMPTYREVEXTFILE", names({"F1", "F2"})},
      Variant(),
      Variant()},
     {"SetValue_fill_external_files",

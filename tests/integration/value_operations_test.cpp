@@ -247,7 +247,8 @@ TEST_F(ValueOperationsTest, WithoutTheApplicationNothingRuns) {
   EXPECT_EQ(errorNumber(), err::CannotCreateObject);
 }
 
-// The first exchange with a schedule: list the unnamed tasks, name them, find none unnamed.
+// The first exchange with a schedule: list the unnamed tasks, name them, find none unnamed, then
+// read the task records and the dependency relations, every row now named.
 TEST_F(ValueOperationsTest, TheFirstContactExampleNamesEveryTask) {
   std::istringstream in;
   std::ostringstream out, err;
@@ -261,7 +262,20 @@ TEST_F(ValueOperationsTest, TheFirstContactExampleNamesEveryTask) {
   const json script = json::parse(std::ifstream(MARLOWICK_EXAMPLES "/first-contact.json"));
   EXPECT_EQ(answers[0]["result"]["Collection"].size(), script["calls"][1][3]["Array"].size());
   for (const json& answer : answers) EXPECT_EQ(answer["error"]["number"], 0) << answer.dump();
-  EXPECT_EQ(answers[3]["result"], json({{"Collection", json::array()}}));
+  EXPECT_EQ(answers[2]["result"], json({{"Collection", json::array()}}));
+  const json& records = answers[3]["result"]["Collection"];
+  ASSERT_FALSE(records.empty());
+  for (const json& record : records) {
+    const json& first = record["Dictionary"][0];
+    EXPECT_EQ(first[0], "RevName");
+    EXPECT_NE(first[1], "") << record.dump();
+  }
+  const json& relations = answers[4]["result"]["Collection"];
+  ASSERT_FALSE(relations.empty());
+  for (const json& relation : relations) {
+    EXPECT_NE(relation["Collection"][0], "") << relation.dump();
+    EXPECT_NE(relation["Collection"][1], "") << relation.dump();
+  }
 }
 
 }  // namespace

@@ -100,10 +100,15 @@ class Model {
     }
     return false;
   }
+  // a is among the rows above row that each open a lower level than the one before.
   static bool ancestor(const TaskRow& a, const TaskRow& row) {
     if (a.project != row.project) return false;
-    for (auto p = outlineParent(row, *row.project); p; p = outlineParent(*p, *row.project)) {
-      if (p.get() == &a) return true;
+    int32_t level = row.outlineLevel;
+    for (size_t i = static_cast<size_t>(row.id - 1); i > 0 && level > 1; --i) {
+      const TaskRow& above = *row.project->tasks[i - 1];
+      if (above.blank || above.outlineLevel >= level) continue;
+      if (&above == &a) return true;
+      level = above.outlineLevel;
     }
     return false;
   }

@@ -116,6 +116,31 @@ TEST_F(RevisionNamesTest, TheFillNamesExactlyTheRowsTheListGave) {
   }
 }
 
+// Across a family the list and the fill walk the same rows in the same order: the n-th name
+// listed is the row that receives value n, in the master and in the project it inserts, and no
+// row of the inserted project is listed or filled twice.
+TEST_F(RevisionNamesTest, TheListAndTheFillOfAFamilyAddressTheSameRows) {
+  start(world({plan("Master", "/data/Master.mpp",
+                    {row("Design"), row("Review", "M-1"), row("Issue")}, {"/data/Sub.mpp"}),
+               plan("Sub", "/data/Sub.mpp", {row("Piles"), row("Caps")})}));
+  const Names listed = list("EMPTYREVTASKNAMES");
+  EXPECT_EQ(listed, (Names{"/data/Sub.mpp", "Design", "Issue", "Piles", "Caps"}));
+  std::vector<std::string> names;
+  for (const std::string& name : listed) names.push_back("N-" + name);
+  fill("FILLEMPTYREVTASK", values(names));
+  EXPECT_EQ(errorNumber(), 0);
+  // Each row now carries the name made from what the list called it.
+  const Variant records = call("GetValue", {"ROOT", "PM_TASKS"});
+  Names pairs;
+  for (const Variant& record : *records.as<Collection>()) {
+    const Dictionary& d = *record.as<Dictionary>();
+    pairs.push_back(d.item("RevDes").asString() + " " + d.item("RevName").asString());
+  }
+  EXPECT_EQ(pairs, (Names{"/data/Sub.mpp N-/data/Sub.mpp", "Design N-Design", "Review M-1",
+                          "Issue N-Issue", "Piles N-Piles", "Caps N-Caps"}));
+  EXPECT_TRUE(list("EMPTYREVTASKNAMES").empty());
+}
+
 // The task fill rebuilds the task dictionary with the new names; the others rebuild nothing.
 TEST_F(RevisionNamesTest, TheTaskFillRebuildsTheTaskDictionary) {
   start(world(
