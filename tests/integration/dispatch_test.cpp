@@ -142,7 +142,10 @@ TEST_F(DispatchTest, EveryMemberRunsTheFrameOfItsOwnRow) {
     }
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines().front(), "WriteIn\t" + info.label());
-    EXPECT_EQ(lines().back(), "WriteOut\t" + info.label());
+    // SetAttribute's exit line also names its target and attribute.
+    const std::string exit =
+        *m.op == Op::SetAttribute ? info.label() + " : ROOT, name:ROOT" : info.label();
+    EXPECT_EQ(lines().back(), "WriteOut\t" + exit);
   }
 }
 
