@@ -36,6 +36,9 @@ struct Scenario {
   // otherwise); when set, it replaces the comparisons with success and failure. It is given the
   // result and whether a call was failed.
   std::function<void(const Variant& result, bool failed)> checkResult = {};
+  // For an operation that works on an application attached before (Replace): an attaching call
+  // is made first, outside the sweep.
+  bool attachedBefore = false;
 };
 
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -47,6 +50,10 @@ class FaultSweepTest : public IntegrationTest {
     object_.reset();
     resetGlobalsAndFiles();
     sim::World& w = useWorld(s.world(dir()));
+    if (s.attachedBefore) {
+      call("GetCurrentID");
+      w.resetCounts();
+    }
     if (k > 0) w.failAnyCall(k, 1004, "Simulated failure");
     freshObject();
     return call(s.operation, s.args);
