@@ -27,8 +27,8 @@ json assignmentWorld() {
   plan["tasks"] = {assigned(assigned(task("A", 1), 1, 480, 0), 2, "3d", "1w"), task("B", 2), sub};
   plan["resources"] = {testing::resource("R-1", 1), testing::resource("M-1", 2, 1)};
   json subProject = testing::project("SUB-DOC", "/data/Sub.mpp");
-  subProject["resources"] = {testing::resource("R-2", 1)};
-  subProject["tasks"] = {assigned(task("S1", 1), 1, 90, "2h")};
+  subProject["resources"] = json::array({testing::resource("R-2", 1)});
+  subProject["tasks"] = json::array({assigned(task("S1", 1), 1, 90, "2h")});
   return testing::world({plan, subProject});
 }
 

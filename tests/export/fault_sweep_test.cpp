@@ -31,12 +31,12 @@ json sweepWorld() {
   json sub = task("T-SUB", 5);
   sub["subproject"] = "/data/Sub.mpp";
   plan["tasks"] = {a, b, task("T-S", 3), task("T-X", 4, 2), sub};
-  plan["resources"] = {testing::resource("R-1", 1)};
+  plan["resources"] = json::array({testing::resource("R-1", 1)});
   json subProject = testing::project("SUB-DOC", "/data/Sub.mpp");
   json s2 = task("T-S2", 2, 2);
   s2["assignments"] = {{{"resource", 1}, {"work", "3d"}, {"delay", 0}}};
   subProject["tasks"] = {task("T-S1", 1), s2};
-  subProject["resources"] = {testing::resource("R-2", 1)};
+  subProject["resources"] = json::array({testing::resource("R-2", 1)});
   json w = testing::world({plan, subProject});
   w["selection"] = json::parse(R"({"tasks": [["Plan.mpp", 1], ["Sub.mpp", 2]]})");
   return w;

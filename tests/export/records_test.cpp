@@ -33,11 +33,11 @@ json planWorld() {
   plan["tasks"] = {a, b, sub};
   plan["resources"] = {testing::resource("R-1", 1), testing::resource("M-1", 2, 1)};
   json subProject = testing::project("SUB-DOC", "/data/Sub.mpp");
-  subProject["tasks"] = {testing::task("T-S1", 1)};
+  subProject["tasks"] = json::array({testing::task("T-S1", 1)});
   subProject["resources"] = {testing::resource("R-2", 1), testing::resource("C-2", 2, 2)};
   json other = testing::project("OTHER", "/data/Other.mpp");
-  other["tasks"] = {testing::task("T-O1", 1)};
-  other["resources"] = {testing::resource("R-O", 1)};
+  other["tasks"] = json::array({testing::task("T-O1", 1)});
+  other["resources"] = json::array({testing::resource("R-O", 1)});
   return testing::world({plan, subProject, other});
 }
 

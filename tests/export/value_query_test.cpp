@@ -20,7 +20,7 @@ json linkedWorld() {
   b["predecessors"] = {{{"uid", 1}, {"lag", 480}}};
   b["assignments"] = {{{"resource", 1}, {"work", "2d"}, {"delay", 0}}};
   p["tasks"] = {testing::task("A", 1), b};
-  p["resources"] = {testing::resource("R", 1)};
+  p["resources"] = json::array({testing::resource("R", 1)});
   p["tasks"][0]["fields"]["Text1"] = "one";
   json w = testing::world({p});
   w["selection"] = json::parse(R"({"tasks": [["P.mpp", 2]]})");
