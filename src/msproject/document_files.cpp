@@ -5,12 +5,6 @@
 #include "msproject/document_lookup.hpp"
 
 namespace marlowick {
-namespace {
-
-// The argument of the active-project close: save changes first.
-const Variant kCloseSaving{int32_t{1}};
-
-}  // namespace
 
 Ref<Project> MSProjOpenDocument(const std::string& fileName, bool flag) {
   return routine("MSProjOpenDocument", Ref<Project>(), [&](Ref<Project>& result) {
@@ -39,10 +33,10 @@ bool MSProjCloseDocument(const std::string& fullName) {
     // the user had active is given back afterwards.
     if (closing->Name() != active->Name()) {
       closing->Activate();
-      gMSProjApp->FileClose(kCloseSaving);
+      gMSProjApp->FileClose(Variant(pjSave));
       active->Activate();
     } else {
-      gMSProjApp->FileClose(kCloseSaving);
+      gMSProjApp->FileClose(Variant(pjSave));
     }
     result = true;
   });

@@ -17,9 +17,6 @@
 namespace marlowick {
 namespace {
 
-// The argument of the active-project close: save changes first.
-const Variant kCloseSaving{int32_t{1}};
-
 std::string folderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -83,7 +80,7 @@ void repointMaster(const Ref<Project>& master, const std::string& summary,
   if (!taskName.empty()) standing->SetName(taskName);
   // The subproject opened above gets a window of its own; it is closed again.
   entry->SourceProject()->Activate();
-  gMSProjApp->FileClose(kCloseSaving);
+  gMSProjApp->FileClose(Variant(pjSave));
   master->Activate();
 }
 

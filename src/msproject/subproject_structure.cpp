@@ -13,6 +13,25 @@ std::string summaryName(const Ref<Project>& project) {
   return project->ProjectSummaryTask()->Name();
 }
 
+// The subproject entries of the document the ID names, after the line "Start Scan From
+// Assembly"; null, after the routine's own line for the case, when the ID names no document or
+// the document holds no subprojects.
+Ref<Subprojects> assemblyOf(const std::string& id, const char* noDocument,
+                            const char* noSubprojects) {
+  Ref<Project> doc = MSProjGetDocumentFromId(id);
+  if (doc.isNothing()) {
+    Trace(TraceInfo, noDocument);
+    return Ref<Subprojects>();
+  }
+  Ref<Subprojects> entries = doc->GetSubprojects();
+  if (entries->Count() == 0) {
+    Trace(TraceInfo, noSubprojects);
+    return Ref<Subprojects>();
+  }
+  Trace(TraceInfo, "Start Scan From Assembly");
+  return entries;
+}
+
 void addLevel(Dictionary& levels, const std::string& key, const std::string& shown) {
   if (levels.exists(key)) return;
   Trace(TraceInfo, "Adding... Key: " + upper(shown));
@@ -26,17 +45,10 @@ bool MSProjGetAllEntityLevels(const std::string& id, VbBool deep,
   if (!levels) levels = std::make_shared<Dictionary>();
   Dictionary& out = *levels;
   return routine("MSProjGetAllEntityLevels", false, [&id, deep, &out](bool& result) {
-    Ref<Project> doc = MSProjGetDocumentFromId(id);
-    if (doc.isNothing()) {
-      Trace(TraceInfo, "MSProjGetAllEntityLevels : No project found from the ID");
-      return;
-    }
-    Ref<Subprojects> entries = doc->GetSubprojects();
-    if (entries->Count() == 0) {
-      Trace(TraceInfo, "MSProjGetAllEntityLevels : Project is not an Assembly");
-      return;
-    }
-    Trace(TraceInfo, "Start Scan From Assembly");
+    Ref<Subprojects> entries =
+        assemblyOf(id, "MSProjGetAllEntityLevels : No project found from the ID",
+                   "MSProjGetAllEntityLevels : Project is not an Assembly");
+    if (entries.isNothing()) return;
     for (const Ref<Subproject>& entry : entries->Items()) {
       Ref<Project> source = entry->SourceProject();
       const std::string name = summaryName(source);
@@ -56,17 +68,10 @@ bool MSProjGetAllEntityLevels(const std::string& id, VbBool deep,
 Ref<Collection> MSProjGetFirstLevelEntities(const std::string& id) {
   Ref<Collection> empty(std::make_shared<Collection>());
   return routine("MSProjGetFirstLevelEntities", empty, [&id](Ref<Collection>& result) {
-    Ref<Project> doc = MSProjGetDocumentFromId(id);
-    if (doc.isNothing()) {
-      Trace(TraceInfo, "MSProjGetFirstLevelEntities : No document found from the ID");
-      return;
-    }
-    Ref<Subprojects> entries = doc->GetSubprojects();
-    if (entries->Count() == 0) {
-      Trace(TraceInfo, "MSProjGetFirstLevelEntities : Document doesnt have subprojects");
-      return;
-    }
-    Trace(TraceInfo, "Start Scan From Assembly");
+    Ref<Subprojects> entries =
+        assemblyOf(id, "MSProjGetFirstLevelEntities : No document found from the ID",
+                   "MSProjGetFirstLevelEntities : Document doesnt have subprojects");
+    if (entries.isNothing()) return;
     for (const Ref<Subproject>& entry : entries->Items()) {
       const std::string name = summaryName(entry->SourceProject());
       Trace(TraceInfo, "Adding File to Collection: " + name);

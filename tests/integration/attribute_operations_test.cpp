@@ -27,8 +27,7 @@ class AttributeOperationsTest : public testing::IntegrationTest {
     master["summary"]["notes"] = " Plan ";
     master["summary"]["start"] = "2025-02-03T08:00:00";
     master["properties"] = {{{"name", "Client"}, {"type", 4}, {"value", "Bremen"}}};
-    json sub = project("Sub", "/data/Sub.mpp");
-    sub["window"] = false;
+    json sub = testing::insertedProject("Sub", "/data/Sub.mpp");
     useWorld(world({master, sub}));
     freshObject();
   }

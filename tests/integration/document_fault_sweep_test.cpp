@@ -25,13 +25,6 @@ std::string read(const fs::path& file) {
   return text.str();
 }
 
-json inner(const std::string& summary, const std::string& file,
-           const std::vector<std::string>& subprojects = {}) {
-  json p = project(summary, file, subprojects);
-  p["window"] = false;
-  return p;
-}
-
 // A project file as the application writes it.
 void saveProjectFile(const std::string& summary, const fs::path& file) {
   auto w = sim::World::load(world({project(summary, "")}));
@@ -46,14 +39,14 @@ json files(const fs::path& dir) {
   json plan = project("PLAN", (dir / "plan.xml").string(), {(dir / "sub.xml").string()});
   plan["properties"] = {{{"name", "Client"}, {"type", 4}, {"value", "Bremen"}}};
   return world({plan, project("OTHER", (dir / "other.xml").string()),
-                inner("SUB", (dir / "sub.xml").string())});
+                testing::insertedProject("SUB", (dir / "sub.xml").string())});
 }
 
 // A holds B (which holds C, and C holds F) and E.
 json assembly(const fs::path&) {
   return world({project("A", "/d/A.mpp", {"/d/B.mpp", "/d/E.mpp"}),
-                inner("B", "/d/B.mpp", {"/d/C.mpp"}), inner("C", "/d/C.mpp", {"/d/F.mpp"}),
-                inner("F", "/d/F.mpp"), inner("E", "/d/E.mpp")});
+                testing::insertedProject("B", "/d/B.mpp", {"/d/C.mpp"}), testing::insertedProject("C", "/d/C.mpp", {"/d/F.mpp"}),
+                testing::insertedProject("F", "/d/F.mpp"), testing::insertedProject("E", "/d/E.mpp")});
 }
 
 // The user's file at a path a save-as replaces, and the save-as then failing somewhere.

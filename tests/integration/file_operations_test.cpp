@@ -22,8 +22,7 @@ class FileOperationsTest : public testing::IntegrationTest {
   // Plan (active) and Other open, their files in the test's folder; Plan holds Sub, which has
   // no window of its own.
   void openTwo() {
-    json sub = project("SUB", path("sub.xml"));
-    sub["window"] = false;
+    json sub = testing::insertedProject("SUB", path("sub.xml"));
     useWorld(world({project("PLAN", path("plan.xml"), {path("sub.xml")}),
                     project("OTHER", path("other.xml")), sub}));
     freshObject();

@@ -41,8 +41,7 @@ class SaveAsTest : public testing::IntegrationTest {
   void openMaster(const std::string& masterFile = "master.xml") {
     json master = project("MASTER", masterFile.empty() ? "" : path(masterFile));
     master["tasks"] = {{{"name", "Sub work"}, {"subproject", path("sub.xml")}}};
-    json sub = project("SUB", path("sub.xml"));
-    sub["window"] = false;
+    json sub = testing::insertedProject("SUB", path("sub.xml"));
     useWorld(world({master, sub}));
     freshObject();
   }

@@ -15,19 +15,12 @@ using testing::project;
 using testing::world;
 using Lines = std::vector<std::string>;
 
-json inner(const std::string& summary, const std::string& file,
-           const std::vector<std::string>& subprojects = {}) {
-  json p = project(summary, file, subprojects);
-  p["window"] = false;
-  return p;
-}
-
 // A holds B (which holds C, and C holds F) and E; B is inserted a second time, E's name has
 // surrounding spaces.
 json assembly() {
   return world({project("A", "/d/A.mpp", {"/d/B.mpp", "/d/E.mpp", "/d/B.mpp"}),
-                inner("B", "/d/B.mpp", {"/d/C.mpp"}), inner("C", "/d/C.mpp", {"/d/F.mpp"}),
-                inner("F", "/d/F.mpp"), inner(" E ", "/d/E.mpp"),
+                testing::insertedProject("B", "/d/B.mpp", {"/d/C.mpp"}), testing::insertedProject("C", "/d/C.mpp", {"/d/F.mpp"}),
+                testing::insertedProject("F", "/d/F.mpp"), testing::insertedProject(" E ", "/d/E.mpp"),
                 project("Lone", "/d/Lone.mpp")});
 }
 
