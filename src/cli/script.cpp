@@ -79,7 +79,8 @@ namespace {
 std::string unknownOperation(const std::string& name) {
   constexpr std::string_view prefix = "CADintegr2_";
   std::string_view plain = name;
-  if (plain.size() > prefix.size() && equalsIgnoringAsciiCase(plain.substr(0, prefix.size()), prefix)) {
+  if (plain.size() > prefix.size() &&
+      equalsIgnoringAsciiCase(plain.substr(0, prefix.size()), prefix)) {
     plain.remove_prefix(prefix.size());
   }
   if (auto op = findOperation(plain)) {

@@ -39,8 +39,8 @@ void Integration::CADintegr2_Close(const std::string& fileName) {
 
 // Always the active project: objid is not read.
 void Integration::CADintegr2_SavePlotFile(const std::string&, const std::string& fileName,
-                                         const std::string& pkind, int32_t Tfmt, int32_t orient,
-                                         double tscale) {
+                                          const std::string& pkind, int32_t Tfmt, int32_t orient,
+                                          double tscale) {
   runOperation<Op::SavePlotFile>([&](OperationCall& call) {
     MSProjSavePlotFile("ROOT", fileName, pkind, Tfmt, orient, tscale);
     call.failed();

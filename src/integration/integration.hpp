@@ -69,8 +69,8 @@ class Integration {
                                double tscale);
 
   // Attributes (attribute_operations.cpp).
-  Variant CADintegr2_GetAttribute(const std::string& objid, const std::string& name,
-                                  int32_t Ttype, int32_t attribKind);
+  Variant CADintegr2_GetAttribute(const std::string& objid, const std::string& name, int32_t Ttype,
+                                  int32_t attribKind);
   void CADintegr2_SetAttribute(const std::string& objid, const std::string& name, int32_t Ttype,
                                int32_t attribKind, const Variant& value);
   void CADintegr2_DeleteAttribute(const std::string& objid, const std::string& name,

@@ -80,8 +80,7 @@ class LocalFileSystem : public FileSystem {
   std::string GetTempName() override {
     thread_local std::mt19937 draw{std::random_device{}()};
     char name[16];
-    std::snprintf(name, sizeof name, "rad%05X.tmp",
-                  static_cast<unsigned>(draw() & 0xFFFFFu));
+    std::snprintf(name, sizeof name, "rad%05X.tmp", static_cast<unsigned>(draw() & 0xFFFFFu));
     return name;
   }
 

@@ -37,7 +37,6 @@ bool MSProjSelectAssyComponent(const std::string& id);
 
 // Gives the project of the old ID a new name (its own name, not its summary-task name). The
 // options are not used. An old ID not found fails with 91.
-bool MSProjReplaceAssyComponent(const std::string& oldId, const std::string& newName,
-                                bool options);
+bool MSProjReplaceAssyComponent(const std::string& oldId, const std::string& newName, bool options);
 
 }  // namespace marlowick

@@ -58,7 +58,7 @@ TEST_F(AttributeOperationsTest, FieldNamesReadTheSummaryTaskWhateverThePropertie
   set("ROOT", "PM_NAME", "Other");  // adds a linked property, then writes the name
   set("Other", "pm_desc", "x");
   master().properties.back()->value = "stale";  // the property "pm_desc" says something else
-  master().properties[1]->value = "stale";       // and so does "PM_NAME"
+  master().properties[1]->value = "stale";      // and so does "PM_NAME"
   master().summary->name = " Master ";
   EXPECT_EQ(get("root", "PM_NAME"), Variant("Master"));
   EXPECT_EQ(get("root", "pm_desc"), Variant("x"));
@@ -156,9 +156,9 @@ TEST_F(AttributeOperationsTest, SetAttributeStripsOnePrefixAndNamesItsTarget) {
     const char* target;
     bool renamed;
   } cases[] = {
-      {"COMPONENTSub", "Sub", true},      {"PM_PROJECTsub", "sub", true},
-      {"DOCUMENT SUB", " SUB", true},     {"componentSub", "componentSub", false},
-      {"PM_PROJECT", "", false},          {"COMPONENTPM_PROJECTSub", "PM_PROJECTSub", false},
+      {"COMPONENTSub", "Sub", true},  {"PM_PROJECTsub", "sub", true},
+      {"DOCUMENT SUB", " SUB", true}, {"componentSub", "componentSub", false},
+      {"PM_PROJECT", "", false},      {"COMPONENTPM_PROJECTSub", "PM_PROJECTSub", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.objid);

@@ -105,23 +105,23 @@ TEST_F(FileOperationsTest, CloseOfANameNoProjectHasFailsAfterItsLine) {
   const std::string no = std::to_string(err::ObjectNotSet);
   const std::string msg = standardErrorText(err::ObjectNotSet).data();
   EXPECT_EQ(trace, (Lines{
-                         "WriteIn\tIntegration.CADintegr2_Close",
-                         "BeginTiming\tClose",
-                         "WriteIn\tMSProjConnect",
-                         "WriteOut\tMSProjConnect",
-                         "WriteIn\tMSProjCloseDocument",
-                         "WriteIn\tMSProjGetActiveDocument",
-                         "WriteInfo\tGet Current Document",
-                         "WriteOut\tMSProjGetActiveDocument",
-                         "WriteInfo\tClosing File: " + name,
-                         "WriteError\tErrNo: " + no,
-                         "WriteError\tErrMsg: " + msg,
-                         "WriteOut\tMSProjCloseDocument",
-                         "WriteError\tErrNo: " + no,
-                         "WriteError\tErrMsg: " + msg,
-                         "EndTiming\tClose",
-                         "WriteOut\tIntegration.CADintegr2_Close",
-                     }));
+                       "WriteIn\tIntegration.CADintegr2_Close",
+                       "BeginTiming\tClose",
+                       "WriteIn\tMSProjConnect",
+                       "WriteOut\tMSProjConnect",
+                       "WriteIn\tMSProjCloseDocument",
+                       "WriteIn\tMSProjGetActiveDocument",
+                       "WriteInfo\tGet Current Document",
+                       "WriteOut\tMSProjGetActiveDocument",
+                       "WriteInfo\tClosing File: " + name,
+                       "WriteError\tErrNo: " + no,
+                       "WriteError\tErrMsg: " + msg,
+                       "WriteOut\tMSProjCloseDocument",
+                       "WriteError\tErrNo: " + no,
+                       "WriteError\tErrMsg: " + msg,
+                       "EndTiming\tClose",
+                       "WriteOut\tIntegration.CADintegr2_Close",
+                   }));
 }
 
 TEST_F(FileOperationsTest, CloseWithNoProjectOpenFailsAtTheActiveProject) {
@@ -135,8 +135,8 @@ TEST_F(FileOperationsTest, CloseWithNoProjectOpenFailsAtTheActiveProject) {
 // The plot always goes from the active project, whatever objid names.
 TEST_F(FileOperationsTest, SavePlotFileSavesTheActiveProjectUnderTheTarget) {
   openTwo();
-  call("SavePlotFile", {"SUB", path("plot.xml"), "PDF", Variant(int32_t{1}), Variant(int32_t{2}),
-                        Variant(0.5)});
+  call("SavePlotFile",
+       {"SUB", path("plot.xml"), "PDF", Variant(int32_t{1}), Variant(int32_t{2}), Variant(0.5)});
   EXPECT_EQ(errorNumber(), 0) << errorMessage();
   EXPECT_TRUE(fs::exists(path("plot.xml")));
   EXPECT_EQ(world_->state().active->fullName, path("plot.xml"));

@@ -137,8 +137,8 @@ TEST_F(SaveAsTest, AReadOnlyFileAtTheNewPathIsRefused) {
 
 TEST_F(SaveAsTest, TheSaveAsAttributeSavesAsTheOperationDoes) {
   openMaster();
-  call("SetAttribute", {"DOCUMENTsub", "saveas", Variant(int32_t{-1}), Variant(int32_t{0}),
-                        path("sub3.xml")});
+  call("SetAttribute",
+       {"DOCUMENTsub", "saveas", Variant(int32_t{-1}), Variant(int32_t{0}), path("sub3.xml")});
   EXPECT_EQ(texts("WriteOut").back(), "Integration.CADintegr2_SetAttribute : sub, name:saveas");
   EXPECT_EQ(errorNumber(), 0) << errorMessage();
   EXPECT_EQ(master().tasks.front()->subproject, path("sub3.xml"));

@@ -19,9 +19,10 @@ using Lines = std::vector<std::string>;
 // surrounding spaces.
 json assembly() {
   return world({project("A", "/d/A.mpp", {"/d/B.mpp", "/d/E.mpp", "/d/B.mpp"}),
-                testing::insertedProject("B", "/d/B.mpp", {"/d/C.mpp"}), testing::insertedProject("C", "/d/C.mpp", {"/d/F.mpp"}),
-                testing::insertedProject("F", "/d/F.mpp"), testing::insertedProject(" E ", "/d/E.mpp"),
-                project("Lone", "/d/Lone.mpp")});
+                testing::insertedProject("B", "/d/B.mpp", {"/d/C.mpp"}),
+                testing::insertedProject("C", "/d/C.mpp", {"/d/F.mpp"}),
+                testing::insertedProject("F", "/d/F.mpp"),
+                testing::insertedProject(" E ", "/d/E.mpp"), project("Lone", "/d/Lone.mpp")});
 }
 
 Lines collected(const Variant& v) {
