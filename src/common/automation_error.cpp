@@ -12,6 +12,7 @@ std::string_view standardErrorText(int32_t number) {
     case err::OutOfStackSpace: return "Out of stack space";
     case err::Internal: return "Internal error";
     case err::FileNotFound: return "File not found";
+    case err::FileAlreadyExists: return "File already exists";
     case err::PermissionDenied: return "Permission denied";
     case err::PathFileAccess: return "Path/File access error";
     case err::ObjectNotSet: return "Object variable or With block variable not set";

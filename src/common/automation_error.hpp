@@ -17,6 +17,7 @@ inline constexpr int32_t TypeMismatch = 13;
 inline constexpr int32_t OutOfStackSpace = 28;
 inline constexpr int32_t Internal = 51;
 inline constexpr int32_t FileNotFound = 53;
+inline constexpr int32_t FileAlreadyExists = 58;
 inline constexpr int32_t PermissionDenied = 70;
 inline constexpr int32_t PathFileAccess = 75;
 inline constexpr int32_t ObjectNotSet = 91;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "common/variant.hpp"
 #include "integration/operations.hpp"
@@ -71,10 +72,13 @@ struct NoResult {};
 
 // Runs body(result, call) in the frame of the operation and returns the result. Only framed
 // operations have a body here; the three without a frame answer directly.
+// exitLabel, when given, is the exit line from the start, on every path (the attachment failing
+// included).
 template <class R, Op op, class Body>
-R runOperation(Body&& body) {
+R runOperation(Body&& body, std::string exitLabel = {}) {
   static_assert(operationInfo(op).frame.has_value(), "this operation runs no frame");
   OperationCall call(operationInfo(op));
+  if (!exitLabel.empty()) call.setExitLabel(std::move(exitLabel));
   R result = detail::initialValue<R>(call.frame().initial);
   try {
     if (detail::enterOperation(call)) body(result, call);
@@ -87,8 +91,9 @@ R runOperation(Body&& body) {
 
 // An operation without a result: body(call).
 template <Op op, class Body>
-void runOperation(Body&& body) {
-  runOperation<NoResult, op>([&body](NoResult&, OperationCall& call) { body(call); });
+void runOperation(Body&& body, std::string exitLabel = {}) {
+  runOperation<NoResult, op>([&body](NoResult&, OperationCall& call) { body(call); },
+                             std::move(exitLabel));
 }
 
 }  // namespace marlowick

@@ -51,6 +51,11 @@ struct Param<int32_t> {
   static int32_t convert(const Variant& v) { return CLng(v); }
 };
 template <>
+struct Param<double> {
+  static constexpr ParamType type = ParamType::Double;
+  static double convert(const Variant& v) { return CDbl(v); }
+};
+template <>
 struct Param<VbBool> {
   static constexpr ParamType type = ParamType::Bool;
   static VbBool convert(const Variant& v) { return toVbBool(v); }
@@ -134,21 +139,33 @@ Row bindLifecycle(std::string_view name, int32_t defaultDispId) {
 const std::vector<Row>& rows() {
   using I = Integration;
   static const std::vector<Row> table{
+      bind<Op::SetAttribute, &I::CADintegr2_SetAttribute>(),
+      bind<Op::GetAttribute, &I::CADintegr2_GetAttribute>(),
+      bind<Op::DeleteAttribute, &I::CADintegr2_DeleteAttribute>(),
+      bind<Op::GetReferences, &I::CADintegr2_GetReferences>(),
       bind<Op::GetFileName, &I::CADintegr2_GetFileName>(),
       bind<Op::SetFileName, &I::CADintegr2_SetFileName>(),
       bind<Op::GetReadOnly, &I::CADintegr2_GetReadOnly>(),
       bind<Op::SetReadOnly, &I::CADintegr2_SetReadOnly>(),
+      bind<Op::Open, &I::CADintegr2_Open>(),
+      bind<Op::Save, &I::CADintegr2_Save>(),
+      bind<Op::SaveAs, &I::CADintegr2_SaveAs>(),
+      bind<Op::Close, &I::CADintegr2_Close>(),
+      bind<Op::SavePlotFile, &I::CADintegr2_SavePlotFile>(),
       bind<Op::SaveImage, &I::CADintegr2_SaveImage>(),
+      bind<Op::AssemblyComponent, &I::CADintegr2_AssemblyComponent>(),
       bind<Op::GetErrorMessage, &I::CADintegr2_GetErrorMessage>(),
       bind<Op::GetCurrentID, &I::CADintegr2_GetCurrentID>(),
       bind<Op::GetErrorNumber, &I::CADintegr2_GetErrorNumber>(),
       bind<Op::Backup, &I::CADintegr2_Backup>(),
       bind<Op::CloseWindow, &I::CADintegr2_CloseWindow>(),
+      bind<Op::GetGeneric, &I::CADintegr2_GetGeneric>(),
       bind<Op::Execute, &I::CADintegr2_Execute>(),
       bind<Op::GetFileExtension, &I::CADintegr2_GetFileExtension>(),
       bind<Op::GetValue, &I::CADintegr2_GetValue>(),
       bind<Op::SetValue, &I::CADintegr2_SetValue>(),
       bind<Op::IsFileLoaded, &I::CADintegr2_IsFileLoaded>(),
+      bind<Op::Replace, &I::CADintegr2_Replace>(),
       bindLifecycle<&I::Class_Initialize>("Class_Initialize", kClassInitializeDispId),
       bindLifecycle<&I::Class_Terminate>("Class_Terminate", kClassTerminateDispId),
   };

@@ -59,15 +59,36 @@ class Integration {
   void CADintegr2_SaveImage(const std::string& objid, const std::string& fileName, int32_t img,
                             int32_t sizex, int32_t sizey);
 
+  // Document files (file_operations.cpp).
+  void CADintegr2_Open(const std::string& fileName, int32_t mode);
+  void CADintegr2_Save(const std::string& objid);
+  void CADintegr2_SaveAs(const std::string& objid, const std::string& NewFileName);
+  void CADintegr2_Close(const std::string& fileName);
+  void CADintegr2_SavePlotFile(const std::string& objid, const std::string& fileName,
+                               const std::string& pkind, int32_t Tfmt, int32_t orient,
+                               double tscale);
+
+  // Attributes (attribute_operations.cpp).
+  Variant CADintegr2_GetAttribute(const std::string& objid, const std::string& name, int32_t Ttype,
+                                  int32_t attribKind);
+  void CADintegr2_SetAttribute(const std::string& objid, const std::string& name, int32_t Ttype,
+                               int32_t attribKind, const Variant& value);
+  void CADintegr2_DeleteAttribute(const std::string& objid, const std::string& name,
+                                  int32_t attribKind);
+
+  // Structure (structure_operations.cpp).
+  Variant CADintegr2_GetReferences(const std::string& objid, int32_t kind, int32_t level);
+  std::string CADintegr2_GetGeneric(const std::string& ID, int32_t level);
+  void CADintegr2_AssemblyComponent(const std::string& name);
+  void CADintegr2_Replace(const std::string& oldId, const std::string& newId,
+                          const std::string& options);
+
   // Commands.
   Variant CADintegr2_Execute(const std::string& cmd, const Variant& arg);
 
   // Value queries and keyword commands (value_operations.cpp).
   Variant CADintegr2_GetValue(const std::string& objid, const std::string& name);
   void CADintegr2_SetValue(const std::string& objid, const std::string& name, const Variant& value);
-
-  // The operations of the later groups (Open, Save, SaveAs, Close, SavePlotFile, attributes,
-  // structure, value queries, SetValue) join here, one group per source file.
 
  private:
   bool released_ = false;

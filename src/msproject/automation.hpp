@@ -37,6 +37,9 @@ class DocumentProperty;
 inline constexpr int32_t pjTask = 0;
 inline constexpr int32_t pjResource = 1;
 
+// The argument of FileClose that saves the project before closing it.
+inline constexpr int32_t pjSave = 1;
+
 // Custom document property types.
 inline constexpr int32_t msoPropertyTypeNumber = 1;
 inline constexpr int32_t msoPropertyTypeDate = 3;

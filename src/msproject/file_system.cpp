@@ -9,7 +9,9 @@
 // such a path before any call is made.
 #include "msproject/file_system.hpp"
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "msproject/platform.hpp"
@@ -72,6 +74,24 @@ class LocalFileSystem : public FileSystem {
     } else {
       fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
     }
+    if (ec) throw accessError(ec);
+  }
+
+  std::string GetTempName() override {
+    thread_local std::mt19937 draw{std::random_device{}()};
+    char name[16];
+    std::snprintf(name, sizeof name, "rad%05X.tmp", static_cast<unsigned>(draw() & 0xFFFFFu));
+    return name;
+  }
+
+  void MoveFile(const std::string& source, const std::string& destination) override {
+    existingFile(source);
+    if (namesNoFile(destination)) throw AutomationError(err::FileNotFound);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(destination, ec))) {
+      throw AutomationError(err::FileAlreadyExists);
+    }
+    fs::rename(source, destination, ec);
     if (ec) throw accessError(ec);
   }
 };

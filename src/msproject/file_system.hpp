@@ -24,6 +24,11 @@ class FileSystem : public Object {
   virtual int32_t GetAttributes(const std::string& path) = 0;  // raises 53 for a missing file
   // Replaces the whole attribute set; raises 53 for a missing file, 70 when denied.
   virtual void SetAttributes(const std::string& path, int32_t attributes) = 0;
+  // A name for a temporary file or folder ("rad" and five hex digits, ".tmp"), without a folder;
+  // no file is made.
+  virtual std::string GetTempName() = 0;
+  // Moves or renames a file; raises 53 for a missing source, 58 when the destination exists.
+  virtual void MoveFile(const std::string& source, const std::string& destination) = 0;
 };
 
 // A new file system object ("Scripting.FileSystemObject") as the installed platform creates it

@@ -81,13 +81,16 @@ class SimApplication final : public Application, Node {
   }
 
   void FileOpen(const std::string& name) override {
-    openDocument(enter<"Application.FileOpen">(), name);
+    State& s = enter<"Application.FileOpen">();
+    checkFileName(name);
+    openDocument(s, name);
   }
 
   void FileClose(const Variant& save) override {
     State& s = enter<"Application.FileClose">();
     auto project = activeOf(s);
     if (toWholeNumber(save).value_or(0) == 1 && !project->fullName.empty()) {
+      checkFileName(project->fullName);
       saveDocument(s, *project, project->fullName, false);
     }
     s.closeProject(project);
@@ -122,6 +125,7 @@ class SimGlobal final : public Global, Node {
 
   void ConsolidateProjects(std::string& fileNames, const Variant&, const Variant&) override {
     State& s = enter<"Global.ConsolidateProjects">();
+    checkFileName(fileNames);
     insertDocument(s, *activeOf(s), fileNames);
   }
 };

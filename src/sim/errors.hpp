@@ -23,4 +23,10 @@ inline constexpr int32_t kNotAvailable = 1100;
   throw AutomationError(kNotAvailable, std::move(why));
 }
 
+// A file name holding a NUL character names no file: the system would read it only up to the NUL
+// and reach another file. The members that open or write a file by name refuse it.
+inline void checkFileName(const std::string& path) {
+  if (path.find('\0') != std::string::npos) invalidArgument();
+}
+
 }  // namespace marlowick::sim

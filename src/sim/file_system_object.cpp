@@ -28,6 +28,14 @@ class SimFileSystem final : public FileSystem, Node {
     enter<"FileSystemObject.SetAttributes">();
     local_->SetAttributes(path, attributes);
   }
+  std::string GetTempName() override {
+    enter<"FileSystemObject.GetTempName">();
+    return local_->GetTempName();
+  }
+  void MoveFile(const std::string& source, const std::string& destination) override {
+    enter<"FileSystemObject.MoveFile">();
+    local_->MoveFile(source, destination);
+  }
 
  private:
   std::shared_ptr<FileSystem> local_;

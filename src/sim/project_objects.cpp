@@ -61,6 +61,7 @@ class SimProject final : public Project, Node {
 
   void SaveAs(const std::string& name, const Variant&, const Variant& backup) override {
     ProjectData& p = live<"Project.SaveAs">();
+    checkFileName(name);
     bool keep = false;
     if (!backup.isEmpty()) {
       try {

@@ -351,5 +351,35 @@ TEST(Host, TheQuickStartExampleRuns) {
   EXPECT_TRUE(someFailure) << "the example shows a failing call";
 }
 
+// The example's project files are real: the file commands work on a copy of it as shipped.
+TEST(Host, TheExampleFilesOpenSaveAndClose) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::copy_file(MARLOWICK_EXAMPLES "/footbridge.json", dir.file("footbridge.json"));
+  fs::copy(MARLOWICK_EXAMPLES "/footbridge", dir.file("footbridge"));
+  const std::string master = dir.file("footbridge/Footbridge.xml");
+  json calls = json::array({
+      json::array({"SetReadOnly", "ROOT", true}),
+      json::array({"SetReadOnly", "ROOT", false}),
+      json::array({"Save", "ROOT"}),
+      json::array({"SaveAs", "FB-FOUND", dir.file("Foundations-rev2.xml")}),
+      json::array({"Close", master}),
+      json::array({"Open", master, 0}),
+      json::array({"GetFileName", "ROOT"}),
+      json::array({"GetFileName", "FB-FOUND"}),
+  });
+  const std::string script =
+      dir.write("s.json", json({{"application", "footbridge.json"}, {"calls", calls}}).dump());
+  HostRun run = host({"run", script});
+  ASSERT_EQ(run.code, kExitRan) << run.err;
+  std::vector<std::string> lines = splitLines(run.out);
+  ASSERT_EQ(lines.size(), calls.size());
+  for (const std::string& line : lines) {
+    EXPECT_EQ(json::parse(line)["error"]["number"], 0) << line;
+  }
+  EXPECT_EQ(json::parse(lines[6])["result"], master);
+  EXPECT_EQ(json::parse(lines[7])["result"], dir.file("Foundations-rev2.xml"));
+}
+
 }  // namespace
 }  // namespace marlowick::cli

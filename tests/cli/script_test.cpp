@@ -136,7 +136,8 @@ TEST(Script, AnUnknownOperationSuggestsOnlyANearName) {
       {"Bcakpu", "Backup"},
       {"Bxyzup", std::nullopt},  // three edits are too many for six letters
       {"GetErrorNum", "GetErrorNumber"},
-      {"Opn", std::nullopt},  // no member is one edit away
+      {"Opn", "Open"},
+      {"Qpx", std::nullopt},  // no member is one edit away
       {"Fetch", std::nullopt},
       {"GetEverything", std::nullopt},
       {"", std::nullopt},

@@ -126,12 +126,15 @@ TEST_F(DispatchTest, ArgumentsThatCannotBeCoercedFailTheCall) {
 // member's label, and an operation without a frame writes nothing.
 TEST_F(DispatchTest, EveryMemberRunsTheFrameOfItsOwnRow) {
   useWorld(world({project("M", "/data/M.mpp")}));
+  // A text that names no document and, as a file, a place in the test's folder: the file
+  // commands write there.
+  const std::string text = (dir() / "ROOT").string();
   for (const Member& m : members()) {
     if (!m.op) continue;
     SCOPED_TRACE(m.name);
     std::vector<Variant> args;
     for (ParamType p : m.params) {
-      args.push_back(p == ParamType::String ? Variant("ROOT") : Variant(int32_t{0}));
+      args.push_back(p == ParamType::String ? Variant(text) : Variant(int32_t{0}));
     }
     freshObject();
     call(std::string(m.name), args);
@@ -142,7 +145,10 @@ TEST_F(DispatchTest, EveryMemberRunsTheFrameOfItsOwnRow) {
     }
     ASSERT_FALSE(lines().empty());
     EXPECT_EQ(lines().front(), "WriteIn\t" + info.label());
-    EXPECT_EQ(lines().back(), "WriteOut\t" + info.label());
+    // SetAttribute's exit line also names its target and attribute.
+    const std::string exit =
+        *m.op == Op::SetAttribute ? info.label() + " : " + text + ", name:" + text : info.label();
+    EXPECT_EQ(lines().back(), "WriteOut\t" + exit);
   }
 }
 

@@ -40,6 +40,9 @@ struct Scenario {
   // requested field): a run that fails one of its calls may end without an error, at most as
   // many runs as the run without a failure calls it. checkResult still judges those results.
   const char* absorbed = nullptr;
+  // For an operation that works on an application attached before (Replace): an attaching call
+  // is made first, outside the sweep.
+  bool attachedBefore = false;
 };
 
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -51,6 +54,10 @@ class FaultSweepTest : public IntegrationTest {
     object_.reset();
     resetGlobalsAndFiles();
     sim::World& w = useWorld(s.world(dir()));
+    if (s.attachedBefore) {
+      call("GetCurrentID");
+      w.resetCounts();
+    }
     if (k > 0) w.failAnyCall(k, 1004, "Simulated failure");
     freshObject();
     return call(s.operation, s.args);

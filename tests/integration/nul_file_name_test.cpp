@@ -14,6 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class NulFileNameTest : public testing::IntegrationTest {
  protected:
   // a.mpp and b.mpp in the test's folder; the active project is named "DIR/a.mpp\0/../b.mpp",
@@ -59,6 +64,43 @@ TEST_F(NulFileNameTest, SetReadOnlyChangesNoFileAndRecordsFileNotFound) {
     EXPECT_EQ(files(), before);
     EXPECT_EQ(errorNumber(), err::FileNotFound);
     EXPECT_EQ(errorMessage(), "File not found");
+  }
+}
+
+// Saving under such a name, or closing (which saves first), writes no file: neither a.mpp nor
+// b.mpp changes; nor is a file opened or inserted through it.
+TEST_F(NulFileNameTest, SavingOpeningOrInsertingThroughTheNameTouchesNoFile) {
+  const Variant zero{int32_t{0}};
+  const struct {
+    const char* op;
+    std::vector<Variant> (*args)(const std::string& name, const Variant& zero);
+  } cases[] = {
+      {"Save", [](const std::string&, const Variant&) { return std::vector<Variant>{"ROOT"}; }},
+      {"SaveAs",
+       [](const std::string& name, const Variant&) {
+         return std::vector<Variant>{"ROOT", name};
+       }},
+      {"SavePlotFile",
+       [](const std::string& name, const Variant& z) {
+         return std::vector<Variant>{"ROOT", name, "", z, z, Variant(1.0)};
+       }},
+      {"Close", [](const std::string& name, const Variant&) { return std::vector<Variant>{name}; }},
+      {"Open",
+       [](const std::string& name, const Variant& z) {
+         return std::vector<Variant>{name, z};
+       }},
+      {"AssemblyComponent",
+       [](const std::string& name, const Variant&) { return std::vector<Variant>{name}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    object_.reset();
+    const std::string name = openNulNamedPlan(fs::perms::owner_read | fs::perms::owner_write);
+    const auto before = files();
+    call(c.op, c.args(name, zero));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(readText(dir() / "a.mpp"), "plan");
+    EXPECT_NE(errorNumber(), 0);
   }
 }
 

@@ -92,6 +92,14 @@ inline json project(const std::string& summary, const std::string& fullName,
   return {{"fullName", fullName}, {"summary", {{"name", summary}}}, {"tasks", tasks}};
 }
 
+// A project loaded only as inserted in another one: it has no window of its own.
+inline json insertedProject(const std::string& summary, const std::string& fullName,
+                            const std::vector<std::string>& subprojects = {}) {
+  json p = project(summary, fullName, subprojects);
+  p["window"] = false;
+  return p;
+}
+
 // A world of open projects, the first active unless named.
 inline json world(std::vector<json> projects, const std::string& active = "") {
   json w = {{"projects", projects}};
