@@ -1,0 +1,83 @@
+#include "sync/resource_sync.hpp"
+
+#include "common/convert.hpp"
+#include "common/globals.hpp"
+#include "common/host_values.hpp"
+#include "common/text.hpp"
+#include "diagnostics/routine.hpp"
+#include "msproject/document_lookup.hpp"
+#include "sync/extra_fields.hpp"
+#include "sync/lookup_dictionaries.hpp"
+#include "sync/record_columns.hpp"
+#include "sync/sync_support.hpp"
+
+namespace marlowick {
+namespace {
+
+constexpr int32_t kNameField = 0x0C400001;
+constexpr int32_t kEmailField = 0x0C400023;
+constexpr int32_t kTypeField = 0x0C40012C;  // 0: a work resource
+
+// A record of this many entries or fewer is not applied.
+constexpr int32_t kFixedResourceKeys = 2;
+
+}  // namespace
+
+bool MSProjSyncResList(const std::string&, const Variant& value) {
+  return routine("MSProjSyncResList", false, [&](bool& done) {
+    Ref<HostDictionary> records = hostDictionary(value);
+    MSProjCreateResDict();
+    done = sync::applyEach(*records, [](const Variant& key, const Variant& record) {
+      return MSProjSyncRes(sync::rowNamed<Resource>(gResDict, CStr(key)), record);
+    });
+  });
+}
+
+bool MSProjSyncRes(const Ref<Resource>& resource, const Variant& record) {
+  return routine("MSProjSyncRes", false, [&](bool& applied) {
+    Ref<HostDictionary> r = hostDictionary(record);
+    if (r->Count() <= kFixedResourceKeys) return;
+    sync::writeColumns(resource, *r, {{"RevDes", kNameField, true}, {"EMail", kEmailField, true}});
+    sync::writeExtraFields(resource, *r, pjResource);
+    applied = true;
+  });
+}
+
+bool MSProjAddResList(const std::string&, const Variant& value) {
+  return routine("MSProjAddResList", false, [&](bool& done) {
+    Ref<HostDictionary> records = hostDictionary(value);
+    MSProjCreateResDict();
+    done = sync::applyEach(*records, [](const Variant& key, const Variant& record) {
+      // A name no resource carries gives no anchor.
+      const std::string anchorName = sync::anchorNameOf(CStr(key));
+      Ref<Resource> anchor;
+      if (!anchorName.empty()) anchor = sync::rowNamed<Resource>(gResDict, anchorName);
+      return MSProjAddRes(anchor, record);
+    });
+  });
+}
+
+bool MSProjAddRes(const Ref<Resource>& anchor, const Variant& record) {
+  return routine("MSProjAddRes", false, [&](bool& applied) {
+    Ref<Project> target = anchor ? anchor->Parent() : MSProjGetActiveDocument();
+    const int32_t position = anchor ? sync::positionOf(target->GetResources(), anchor)
+                                    : target->GetResources()->Count() + 1;
+    Ref<HostDictionary> r = hostDictionary(record);
+    const std::string revName = trim(CStr(hostItem(*r, "RevName")));
+    Ref<Resource> resource = sync::rowNamed<Resource>(gResDict, revName);
+    const bool created = !resource;
+    if (created) {
+      resource = target->GetResources()->Add(hostItem(*r, "RevDes"), Variant(position));
+    }
+    if (r->Count() <= kFixedResourceKeys) return;  // a new resource keeps only its name
+    sync::writeColumns(resource, *r, {{"RevName", gResRevField, true}});
+    // Entered under the name it now carries, so the records after it find it.
+    if (created && gResDict) gResDict->setItem(revName, Variant(resource));
+    sync::writeColumns(resource, *r, {{"RevDes", kNameField, true}, {"EMail", kEmailField, true}});
+    resource->SetField(kTypeField, "0");
+    sync::writeExtraFields(resource, *r, pjResource);
+    applied = true;
+  });
+}
+
+}  // namespace marlowick
