@@ -20,6 +20,29 @@ using testing::row;
 using testing::taskRecord;
 using testing::world;
 
+// A host dictionary of a class of its own, answering only the members read by name.
+class HostOwnDictionary final : public Object, public HostDictionary {
+ public:
+  explicit HostOwnDictionary(std::vector<std::pair<std::string, Variant>> entries)
+      : entries_(std::move(entries)) {}
+  std::string typeName() const override { return "HostOwnDictionary"; }
+  int32_t Count() override { return static_cast<int32_t>(entries_.size()); }
+  Variant Item(const Variant& key) override {
+    for (const auto& [k, v] : entries_) {
+      if (k == key.asString()) return v;
+    }
+    return Variant();
+  }
+  Variant Keys() override {
+    Array keys;
+    for (const auto& entry : entries_) keys.items.emplace_back(entry.first);
+    return Variant(std::move(keys));
+  }
+
+ private:
+  std::vector<std::pair<std::string, Variant>> entries_;
+};
+
 class TaskSyncTest : public testing::SyncTest {
  protected:
   // Design T1, Review T2, Issue T3 in Plan.
@@ -55,6 +78,18 @@ TEST_F(TaskSyncTest, SyncTaskWritesTheSevenFieldsAsTextWithTheirBlanks) {
                                      "MSProjSyncTaskList", "MSProjCreateTaskDict",
                                      "MSProjGetActiveDocument", "MSProjProcessAllSubOcc",
                                      "MSProjSyncTask", "Integration.CADintegr2_GetErrorNumber"));
+}
+
+TEST_F(TaskSyncTest, AnyHostDictionaryClassServesAsListAndRecord) {
+  startPlan();
+  std::vector<std::pair<std::string, Variant>> record;
+  const auto fields = taskRecord("T3", "Issue 2");
+  for (const auto& [key, value] : *fields) record.emplace_back(key, value);
+  auto records = std::make_shared<HostOwnDictionary>(std::vector<std::pair<std::string, Variant>>{
+      {"T3", Variant(std::make_shared<HostOwnDictionary>(record))}});
+  send("SYNCTASK", Variant(records));
+  EXPECT_EQ(errorNumber(), 0) << errorMessage();
+  EXPECT_EQ(taskName(2), "Issue 2");
 }
 
 // A record of 8 entries or fewer is passed over: nothing written, no error. The same holds for
