@@ -35,8 +35,10 @@ bool MSProjSyncProjList(const std::string& docId, const Variant& value) {
     auto family = std::make_shared<Dictionary>();
     family->add(trim(document->ProjectSummaryTask()->Name()), Variant(document));
     MSProjProcessAllSubOcc(document, family);
+    sync::FirstFailure failure;
+    failure.noteBuild(!HasError());
     // A key that names no project of the family is passed over.
-    sync::applyEach(*records, [&family](const Variant& key, const Variant& record) {
+    sync::applyEach(*records, failure, [&family](const Variant& key, const Variant& record) {
       Ref<Project> project = sync::rowNamed<Project>(family, CStr(key));
       return !project || MSProjSyncProject(project, record);
     });

@@ -24,9 +24,10 @@ Ref<Task> taskOfKey(const Variant& key) {
 
 template <auto SyncRelation>
 bool syncRelations(const Variant& value) {
-  MSProjCreateTaskDict();
+  sync::FirstFailure failure;
+  failure.noteBuild(MSProjCreateTaskDict());
   Ref<HostDictionary> relations = hostDictionary(value);
-  return sync::applyEach(*relations, [](const Variant& key, const Variant& relation) {
+  return sync::applyEach(*relations, failure, [](const Variant& key, const Variant& relation) {
     return SyncRelation(taskOfKey(key), relation);
   });
 }

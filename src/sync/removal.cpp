@@ -73,7 +73,10 @@ bool MSProjRemoveDepList(const std::string&, const Variant& value) {
 // A resource name that gResDict does not hold ends the list, once its task is found.
 bool MSProjRemoveAssoList(const std::string&, const Variant& value) {
   return routine("MSProjRemoveAssoList", false, [&](bool& done) {
-    MSProjCreateTaskDict();
+    // The second rebuild clears the state: a first one that did not end whole is kept for the
+    // host, as the lists of records keep theirs.
+    sync::FirstFailure failure;
+    failure.noteBuild(MSProjCreateTaskDict());
     MSProjCreateResDict();
     done = removeEach(value, [](const Variant& element) {
       const std::vector<std::string> parts = keyParts(element);
@@ -85,6 +88,7 @@ bool MSProjRemoveAssoList(const std::string&, const Variant& value) {
         if (a->ResourceUniqueID() == resourceId) a->Delete();
       }
     });
+    failure.recordIfClear();
   });
 }
 

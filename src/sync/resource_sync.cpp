@@ -26,8 +26,9 @@ constexpr int32_t kFixedResourceKeys = 2;
 bool MSProjSyncResList(const std::string&, const Variant& value) {
   return routine("MSProjSyncResList", false, [&](bool& done) {
     Ref<HostDictionary> records = hostDictionary(value);
-    MSProjCreateResDict();
-    done = sync::applyEach(*records, [](const Variant& key, const Variant& record) {
+    sync::FirstFailure failure;
+    failure.noteBuild(MSProjCreateResDict());
+    done = sync::applyEach(*records, failure, [](const Variant& key, const Variant& record) {
       return MSProjSyncRes(sync::rowNamed<Resource>(gResDict, CStr(key)), record);
     });
   });
@@ -46,8 +47,9 @@ bool MSProjSyncRes(const Ref<Resource>& resource, const Variant& record) {
 bool MSProjAddResList(const std::string&, const Variant& value) {
   return routine("MSProjAddResList", false, [&](bool& done) {
     Ref<HostDictionary> records = hostDictionary(value);
-    MSProjCreateResDict();
-    done = sync::applyEach(*records, [](const Variant& key, const Variant& record) {
+    sync::FirstFailure failure;
+    failure.noteBuild(MSProjCreateResDict());
+    done = sync::applyEach(*records, failure, [](const Variant& key, const Variant& record) {
       // A name no resource carries gives no anchor.
       const std::string anchorName = sync::anchorNameOf(CStr(key));
       Ref<Resource> anchor;

@@ -48,12 +48,15 @@ int32_t positionOf(const Ref<Rows>& rows, const Ref<Row>& anchor) {
 
 // Each record routine clears the error state on entry, so the failure of one record would be
 // gone once the next one starts, and a command that wrote only part of its data would report
-// success. A list keeps the first failure of its records and, when it ends with the error state
-// clear, records that failure again.
+// success. The same holds for a lookup dictionary that a failure left without some rows: the
+// records then miss them, or "ADD..." creates them twice. A list keeps the first such failure
+// and, when it ends with the error state clear, records that failure again.
 class FirstFailure {
  public:
   // After a record routine: keeps what it left in the error state when it was not applied.
   void note(bool applied);
+  // After a dictionary rebuild or family walk: keeps its failure when it did not end whole.
+  void noteBuild(bool whole) { note(whole); }
   // At the end of the list: logs the kept failure when the error state is clear.
   void recordIfClear() const;
 
@@ -62,15 +65,16 @@ class FirstFailure {
 };
 
 // Hands each entry of a list, in order, to apply(key, item), which returns whether its record was
-// applied; keeps the first failure and records it again when the list ends clear. False for a
-// list without entries, which goes through nothing.
+// applied, keeping the first failure; at the end records the kept failure again when the state is
+// clear. False for a list without entries, which goes through nothing.
 template <class Apply>
-bool applyEach(HostDictionary& records, Apply&& apply) {
-  if (records.Count() <= 0) return false;
-  FirstFailure failure;
-  for (const Variant& key : hostKeys(records)) failure.note(apply(key, records.Item(key)));
+bool applyEach(HostDictionary& records, FirstFailure& failure, Apply&& apply) {
+  const bool any = records.Count() > 0;
+  if (any) {
+    for (const Variant& key : hostKeys(records)) failure.note(apply(key, records.Item(key)));
+  }
   failure.recordIfClear();
-  return true;
+  return any;
 }
 
 }  // namespace marlowick::sync

@@ -35,8 +35,9 @@ constexpr int32_t kFixedTaskKeys = 8;
 bool MSProjSyncTaskList(const std::string&, const Variant& value) {
   return routine("MSProjSyncTaskList", false, [&](bool& done) {
     Ref<HostDictionary> records = hostDictionary(value);
-    MSProjCreateTaskDict();
-    done = sync::applyEach(*records, [](const Variant& key, const Variant& record) {
+    sync::FirstFailure failure;
+    failure.noteBuild(MSProjCreateTaskDict());
+    done = sync::applyEach(*records, failure, [](const Variant& key, const Variant& record) {
       return MSProjSyncTask(sync::rowNamed<Task>(gTaskDict, CStr(key)), record);
     });
   });
@@ -63,8 +64,9 @@ bool MSProjSyncTask(const Ref<Task>& task, const Variant& record) {
 bool MSProjAddTaskList(const std::string&, const Variant& value) {
   return routine("MSProjAddTaskList", false, [&](bool& done) {
     Ref<HostDictionary> records = hostDictionary(value);
-    MSProjCreateTaskDict();
-    done = sync::applyEach(*records, [](const Variant& key, const Variant& record) {
+    sync::FirstFailure failure;
+    failure.noteBuild(MSProjCreateTaskDict());
+    done = sync::applyEach(*records, failure, [](const Variant& key, const Variant& record) {
       const std::string anchorName = sync::anchorNameOf(CStr(key));
       Ref<Task> anchor;
       if (!anchorName.empty()) anchor = sync::rowNamed<Task>(gTaskDict, anchorName);

@@ -146,6 +146,20 @@ TEST_F(TaskSyncTest, WhenTheLastRecordFailsItsFailureIsTheOneReported) {
   EXPECT_EQ(errorLines().size(), 2u);
 }
 
+// A dictionary that a failure left without some rows is reported when the list ends, though the
+// records after it succeed: an "ADDTASK" then creates a task that was there already.
+TEST_F(TaskSyncTest, ARebuildThatFailedIsReportedWhenTheListEnds) {
+  for (const auto& [keyword, key] : {std::pair{"SYNCTASK", "T1"}, std::pair{"ADDTASK", "x^$&&$^"}}) {
+    SCOPED_TRACE(keyword);
+    startPlan();
+    world_->failCall("Task.GetField", 3, 1004, "Simulated failure");
+    send(keyword, Variant(dictionary({{key, Variant(taskRecord("T1", "Design 2"))}})));
+    EXPECT_EQ(taskName(0), "Design 2");
+    EXPECT_EQ(errorNumber(), 1004);
+    EXPECT_EQ(errorLines().size(), 4u);
+  }
+}
+
 TEST_F(TaskSyncTest, ExtraKeysThatNameFieldsAreWrittenAndOthersPassedOver) {
   startPlan();
   call("SetValue", {"ROOT", "FILLEMPTYREVTASK", testing::array({})});  // labels Text30 "RevName"
