@@ -29,6 +29,20 @@ void expand(const ProjectData& project, int32_t base, std::vector<ViewEntry>& ou
   }
 }
 
+size_t countView(const ProjectData& project, std::vector<const ProjectData*>& path) {
+  size_t count = 0;
+  for (const auto& row : project.tasks) {
+    ++count;
+    const ProjectData* inner = row->blank ? nullptr : row->inserted;
+    if (inner && inner->alive && std::find(path.begin(), path.end(), inner) == path.end()) {
+      path.push_back(inner);
+      count += countView(*inner, path);
+      path.pop_back();
+    }
+  }
+  return count;
+}
+
 // The position of the row in the view, or the view's size when it is not listed there.
 size_t positionIn(const std::vector<ViewEntry>& view, const TaskRow& row) {
   for (size_t i = 0; i < view.size(); ++i) {
@@ -107,6 +121,11 @@ std::vector<ViewEntry> viewOf(const ProjectData& view) {
   std::vector<const ProjectData*> path{&view};
   expand(view, 0, out, path);
   return out;
+}
+
+size_t viewSize(const ProjectData& view) {
+  std::vector<const ProjectData*> path{&view};
+  return countView(view, path);
 }
 
 std::shared_ptr<TaskRow> outlineParent(const TaskRow& row, const ProjectData& view) {
@@ -225,7 +244,10 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   row->start = project.start;
   row->finish = defaultFinish(project.start);
   project.tasks.insert(project.tasks.begin() + static_cast<std::ptrdiff_t>(before), row);
-  renumber(project);
+  // Only the rows from the new one on move: appending renumbers one row.
+  for (size_t i = before; i < project.tasks.size(); ++i) {
+    project.tasks[i]->id = static_cast<int32_t>(i + 1);
+  }
   return row;
 }
 
@@ -255,7 +277,9 @@ std::shared_ptr<ResourceRow> State::addResource(ProjectData& project, const std:
   row->uid = project.nextResourceUid++;
   row->name = name;
   project.resources.insert(project.resources.begin() + static_cast<std::ptrdiff_t>(before), row);
-  renumber(project);
+  for (size_t i = before; i < project.resources.size(); ++i) {
+    project.resources[i]->id = static_cast<int32_t>(i + 1);
+  }
   return row;
 }
 

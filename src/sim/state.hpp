@@ -171,6 +171,8 @@ Date defaultFinish(Date start);
 
 // The outline, as seen through a project's task collection.
 std::vector<ViewEntry> viewOf(const ProjectData& view);
+// The number of rows viewOf lists, without listing them.
+size_t viewSize(const ProjectData& view);
 // The outline parent of a row in the view (the view's summary task for top-level rows); null
 // for a summary task.
 std::shared_ptr<TaskRow> outlineParent(const TaskRow& row, const ProjectData& view);

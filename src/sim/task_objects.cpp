@@ -111,7 +111,7 @@ class SimTasks final : public Tasks, Node {
   int32_t Count() override {
     enter<"Tasks.Count">();
     if (source_.kind == TasksSource::Kind::Project) {
-      return static_cast<int32_t>(viewOf(alive(source_.view, "project")).size());
+      return static_cast<int32_t>(viewSize(alive(source_.view, "project")));
     }
     return static_cast<int32_t>(rows().size());
   }
@@ -137,7 +137,7 @@ class SimTasks final : public Tasks, Node {
     ProjectData& p = alive(source_.view, "project");
     TaskRow named;
     setTaskName(named, nameText(name));
-    size_t count = viewOf(p).size();
+    size_t count = viewSize(p);
     size_t at = p.tasks.size();
     if (!before.isEmpty()) {
       auto n = toWholeNumber(before);

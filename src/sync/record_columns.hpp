@@ -27,7 +27,8 @@ inline std::string columnText(HostDictionary& record, const Column& column) {
 // Writes the columns in order; the first write that fails ends the record, the fields after it
 // unwritten.
 template <class Row>
-void writeColumns(const Ref<Row>& row, HostDictionary& record, std::initializer_list<Column> columns) {
+void writeColumns(const Ref<Row>& row, HostDictionary& record,
+                  std::initializer_list<Column> columns) {
   for (const Column& column : columns) {
     const std::string text = columnText(record, column);
     row->SetField(column.field, text);

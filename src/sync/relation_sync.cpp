@@ -108,8 +108,8 @@ bool MSProjSyncTBOM(const Ref<Task>& predecessor, const Variant& dependency) {
       link = successor->GetTaskDependencies()->Add(predecessor, type, Variant());
     }
     link->SetType(CInt(hostElement(dependency, 2)));
-    link->SetLag(Variant(amountText(hostElement(dependency, 3), hostElement(dependency, 4),
-                                    lagUnitLetter)));
+    link->SetLag(
+        Variant(amountText(hostElement(dependency, 3), hostElement(dependency, 4), lagUnitLetter)));
     applied = true;
   });
 }

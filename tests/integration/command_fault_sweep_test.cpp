@@ -41,8 +41,8 @@ Variant projects() {
                                {"ProjEDate", Variant("3/3/2025")},
                                {"ProjPriority", Variant(int32_t{800})}}));
   };
-  return Variant(dictionary(
-      {{"Master", record("Master", "2/3/2025")}, {"Sub", record("Sub 2", "2/4/2025")}}));
+  return Variant(
+      dictionary({{"Master", record("Master", "2/3/2025")}, {"Sub", record("Sub 2", "2/4/2025")}}));
 }
 
 Variant tasks() {

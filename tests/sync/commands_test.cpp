@@ -31,13 +31,20 @@ TEST_F(CommandsTest, EachKeywordRunsItsRoutine) {
     const Variant& value;
     const char* routine;
   } cases[] = {
-      {"SYNCPROJ", records, "MSProjSyncProjList"},   {"SYNCTASK", records, "MSProjSyncTaskList"},
-      {"SYNCRES", records, "MSProjSyncResList"},     {"SYNCTBOM", records, "MSProjSyncTBOMList"},
-      {"SYNCRBOM", records, "MSProjSyncRBOMList"},   {"ADDTASK", records, "MSProjAddTaskList"},
-      {"ADDRES", records, "MSProjAddResList"},       {"REMOVETASK", names, "MSProjRemoveTaskList"},
-      {"REMOVERES", names, "MSProjRemoveResList"},   {"REMOVETBOM", names, "MSProjRemoveDepList"},
-      {"REMOVERBOM", names, "MSProjRemoveAssoList"}, {"syncRes", records, "MSProjSyncResList"},
-      {" SYNCTASK", records, ""},                    {"SYNCTASK,x", records, ""},
+      {"SYNCPROJ", records, "MSProjSyncProjList"},
+      {"SYNCTASK", records, "MSProjSyncTaskList"},
+      {"SYNCRES", records, "MSProjSyncResList"},
+      {"SYNCTBOM", records, "MSProjSyncTBOMList"},
+      {"SYNCRBOM", records, "MSProjSyncRBOMList"},
+      {"ADDTASK", records, "MSProjAddTaskList"},
+      {"ADDRES", records, "MSProjAddResList"},
+      {"REMOVETASK", names, "MSProjRemoveTaskList"},
+      {"REMOVERES", names, "MSProjRemoveResList"},
+      {"REMOVETBOM", names, "MSProjRemoveDepList"},
+      {"REMOVERBOM", names, "MSProjRemoveAssoList"},
+      {"syncRes", records, "MSProjSyncResList"},
+      {" SYNCTASK", records, ""},
+      {"SYNCTASK,x", records, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keyword);

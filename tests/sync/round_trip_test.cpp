@@ -18,7 +18,8 @@ using testing::world;
 
 // Master: Design -> Review (FS, 1 day) -> Issue; Anna on Design (8 h), Ben on Review. Sub: Piles.
 json schedule() {
-  json review = row("Review", "T2", {{"predecessors", {{{"uid", 2}, {"lag", 480}}}}, {"wbs", "1.2"}});
+  json review =
+      row("Review", "T2", {{"predecessors", {{{"uid", 2}, {"lag", 480}}}}, {"wbs", "1.2"}});
   json issue = row("Issue", "T3", {{"predecessors", {{{"uid", 3}, {"type", 3}}}}});
   json design = row("Design", "T1", {{"assignments", {{{"resource", 1}, {"work", 480}}}}});
   review["assignments"] = {{{"resource", 2}, {"work", 90}, {"delay", 960}}};

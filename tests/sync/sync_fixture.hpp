@@ -53,7 +53,8 @@ inline std::shared_ptr<Dictionary> dictionary(const Entries& entries) {
 
 // A task record of the nine fixed keys, as "PM_TASKS" gives them, for a task of the default
 // schedule dates.
-inline std::shared_ptr<Dictionary> taskRecord(const std::string& revName, const std::string& revDes) {
+inline std::shared_ptr<Dictionary> taskRecord(const std::string& revName,
+                                              const std::string& revDes) {
   return dictionary({{"RevName", Variant(revName)},
                      {"RevDes", Variant(revDes)},
                      {"TaskSDate", Variant("1/6/2025 8:00:00 AM")},

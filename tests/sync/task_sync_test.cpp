@@ -11,8 +11,8 @@
 namespace marlowick {
 namespace {
 
-using ::testing::ElementsAre;
 using testing::dictionary;
+using ::testing::ElementsAre;
 using testing::json;
 using testing::Names;
 using testing::plan;
@@ -132,10 +132,10 @@ TEST_F(TaskSyncTest, AFailingRecordEndsAtItsFieldAndIsReportedWhenTheListEnds) {
   EXPECT_EQ(taskName(2), "Issue 2");
   // The first failure comes back when the list ends clear: logged by its record, then again.
   EXPECT_EQ(errorNumber(), 1101);
-  EXPECT_EQ(errorLines(), (Names{"ErrNo: 1101", "ErrMsg: The argument value is not valid.",
-                                 "ErrNo: 91",
-                                 "ErrMsg: Object variable or With block variable not set",
-                                 "ErrNo: 1101", "ErrMsg: The argument value is not valid."}));
+  EXPECT_EQ(errorLines(),
+            (Names{"ErrNo: 1101", "ErrMsg: The argument value is not valid.", "ErrNo: 91",
+                   "ErrMsg: Object variable or With block variable not set", "ErrNo: 1101",
+                   "ErrMsg: The argument value is not valid."}));
 }
 
 TEST_F(TaskSyncTest, WhenTheLastRecordFailsItsFailureIsTheOneReported) {
@@ -149,7 +149,8 @@ TEST_F(TaskSyncTest, WhenTheLastRecordFailsItsFailureIsTheOneReported) {
 // A dictionary that a failure left without some rows is reported when the list ends, though the
 // records after it succeed: an "ADDTASK" then creates a task that was there already.
 TEST_F(TaskSyncTest, ARebuildThatFailedIsReportedWhenTheListEnds) {
-  for (const auto& [keyword, key] : {std::pair{"SYNCTASK", "T1"}, std::pair{"ADDTASK", "x^$&&$^"}}) {
+  for (const auto& [keyword, key] :
+       {std::pair{"SYNCTASK", "T1"}, std::pair{"ADDTASK", "x^$&&$^"}}) {
     SCOPED_TRACE(keyword);
     startPlan();
     world_->failCall("Task.GetField", 3, 1004, "Simulated failure");
@@ -279,10 +280,14 @@ TEST_F(TaskSyncTest, SyncProjWritesTheProjectsItsKeysNameExactly) {
                          {"ProjSDate", Variant("2/3/2025")},
                          {"ProjEDate", Variant("2/4/2025")},
                          {"ProjPriority", Variant("100")}});
-  auto short4 = dictionary({{"RevName", Variant("never")}, {"RevDes", Variant("")},
-                            {"ProjSDate", Variant("")}, {"ProjEDate", Variant("")}});
-  auto wrong = dictionary({{"RevName", Variant("wrong")}, {"RevDes", Variant("")},
-                           {"ProjSDate", Variant("2/3/2025")}, {"ProjEDate", Variant("2/4/2025")},
+  auto short4 = dictionary({{"RevName", Variant("never")},
+                            {"RevDes", Variant("")},
+                            {"ProjSDate", Variant("")},
+                            {"ProjEDate", Variant("")}});
+  auto wrong = dictionary({{"RevName", Variant("wrong")},
+                           {"RevDes", Variant("")},
+                           {"ProjSDate", Variant("2/3/2025")},
+                           {"ProjEDate", Variant("2/4/2025")},
                            {"ProjPriority", Variant("1")}});
   // Letter case counts, "ROOT" means nothing here, a 4-entry record is passed over.
   send("SYNCPROJ", Variant(dictionary({{"Master", Variant(full)},
