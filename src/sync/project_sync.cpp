@@ -7,15 +7,12 @@
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
+#include "msproject/field_ids.hpp"
 #include "sync/extra_fields.hpp"
 #include "sync/sync_support.hpp"
 
 namespace marlowick {
 namespace {
-
-constexpr int32_t kTaskNameField = 0x0B40000E;
-constexpr int32_t kTaskNotesField = 0x0B40000F;
-constexpr int32_t kTaskPriorityField = 0x0B400019;
 
 std::string textOfItem(HostDictionary& record, const char* key) {
   return CStr(hostItem(record, key));
@@ -52,15 +49,15 @@ bool MSProjSyncProject(const Ref<Project>& project, const Variant& record) {
     Ref<HostDictionary> r = hostDictionary(record);
     if (r->Count() <= 4) return;
     std::string text = textOfItem(*r, "RevName");
-    project->ProjectSummaryTask()->SetField(kTaskNameField, text);
+    project->ProjectSummaryTask()->SetField(field::kTaskName, text);
     text = textOfItem(*r, "RevDes");
-    project->ProjectSummaryTask()->SetField(kTaskNotesField, text);
+    project->ProjectSummaryTask()->SetField(field::kTaskNotes, text);
     text = textOfItem(*r, "ProjSDate");
     project->SetProjectStart(Variant(text));
     text = textOfItem(*r, "ProjEDate");
     project->SetProjectFinish(Variant(text));
     text = textOfItem(*r, "ProjPriority");
-    project->ProjectSummaryTask()->SetField(kTaskPriorityField, text);
+    project->ProjectSummaryTask()->SetField(field::kTaskPriority, text);
     sync::writeExtraFields(project->ProjectSummaryTask(), *r, pjTask);
     applied = true;
   });

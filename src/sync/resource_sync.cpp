@@ -6,6 +6,7 @@
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
+#include "msproject/field_ids.hpp"
 #include "sync/extra_fields.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/record_columns.hpp"
@@ -14,10 +15,6 @@
 namespace marlowick {
 namespace {
 
-constexpr int32_t kNameField = 0x0C400001;
-constexpr int32_t kEmailField = 0x0C400023;
-constexpr int32_t kTypeField = 0x0C40012C;  // 0: a work resource
-
 // A record of this many entries or fewer is not applied.
 constexpr int32_t kFixedResourceKeys = 2;
 
@@ -25,12 +22,7 @@ constexpr int32_t kFixedResourceKeys = 2;
 
 bool MSProjSyncResList(const std::string&, const Variant& value) {
   return routine("MSProjSyncResList", false, [&](bool& done) {
-    Ref<HostDictionary> records = hostDictionary(value);
-    sync::FirstFailure failure;
-    failure.noteBuild(MSProjCreateResDict());
-    done = sync::applyEach(*records, failure, [](const Variant& key, const Variant& record) {
-      return MSProjSyncRes(sync::rowNamed<Resource>(gResDict, CStr(key)), record);
-    });
+    done = sync::applyByName<Resource>(value, MSProjCreateResDict, gResDict, MSProjSyncRes);
   });
 }
 
@@ -38,24 +30,18 @@ bool MSProjSyncRes(const Ref<Resource>& resource, const Variant& record) {
   return routine("MSProjSyncRes", false, [&](bool& applied) {
     Ref<HostDictionary> r = hostDictionary(record);
     if (r->Count() <= kFixedResourceKeys) return;
-    sync::writeColumns(resource, *r, {{"RevDes", kNameField, true}, {"EMail", kEmailField, true}});
+    sync::writeColumns(
+        resource, *r,
+        {{"RevDes", field::kResourceName, true}, {"EMail", field::kResourceEmail, true}});
     sync::writeExtraFields(resource, *r, pjResource);
     applied = true;
   });
 }
 
 bool MSProjAddResList(const std::string&, const Variant& value) {
+  // A name no resource carries gives no anchor.
   return routine("MSProjAddResList", false, [&](bool& done) {
-    Ref<HostDictionary> records = hostDictionary(value);
-    sync::FirstFailure failure;
-    failure.noteBuild(MSProjCreateResDict());
-    done = sync::applyEach(*records, failure, [](const Variant& key, const Variant& record) {
-      // A name no resource carries gives no anchor.
-      const std::string anchorName = sync::anchorNameOf(CStr(key));
-      Ref<Resource> anchor;
-      if (!anchorName.empty()) anchor = sync::rowNamed<Resource>(gResDict, anchorName);
-      return MSProjAddRes(anchor, record);
-    });
+    done = sync::applyAtAnchors<Resource>(value, MSProjCreateResDict, gResDict, MSProjAddRes);
   });
 }
 
@@ -75,8 +61,10 @@ bool MSProjAddRes(const Ref<Resource>& anchor, const Variant& record) {
     sync::writeColumns(resource, *r, {{"RevName", gResRevField, true}});
     // Entered under the name it now carries, so the records after it find it.
     if (created && gResDict) gResDict->setItem(revName, Variant(resource));
-    sync::writeColumns(resource, *r, {{"RevDes", kNameField, true}, {"EMail", kEmailField, true}});
-    resource->SetField(kTypeField, "0");
+    sync::writeColumns(
+        resource, *r,
+        {{"RevDes", field::kResourceName, true}, {"EMail", field::kResourceEmail, true}});
+    resource->SetField(field::kResourceType, "0");
     sync::writeExtraFields(resource, *r, pjResource);
     applied = true;
   });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/automation_error.hpp"
+#include "common/convert.hpp"
 #include "common/dictionary.hpp"
 #include "common/host_values.hpp"
 #include "msproject/automation.hpp"
@@ -75,6 +76,41 @@ bool applyEach(HostDictionary& records, FirstFailure& failure, Apply&& apply) {
   }
   failure.recordIfClear();
   return any;
+}
+
+// The body of the lists of records: rebuilds the lookup, then hands each record to apply with the
+// row rowOfKey(key) gives.
+template <class Row, class RowOfKey>
+bool applyRecords(const Variant& value, bool (*build)(), RowOfKey&& rowOfKey,
+                  bool (*apply)(const Ref<Row>&, const Variant&)) {
+  Ref<HostDictionary> records = hostDictionary(value);
+  FirstFailure failure;
+  failure.noteBuild(build());
+  return applyEach(*records, failure, [&](const Variant& key, const Variant& record) {
+    return apply(rowOfKey(CStr(key)), record);
+  });
+}
+
+// "SYNCTASK" and "SYNCRES": the row the key names, null when no row carries that name.
+template <class Row>
+bool applyByName(const Variant& value, bool (*build)(), const std::shared_ptr<Dictionary>& dict,
+                 bool (*apply)(const Ref<Row>&, const Variant&)) {
+  return applyRecords(
+      value, build, [&](const std::string& key) { return rowNamed<Row>(dict, key); }, apply);
+}
+
+// "ADDTASK" and "ADDRES": the anchor the key's second part names, none when it is empty or no
+// row carries it.
+template <class Row>
+bool applyAtAnchors(const Variant& value, bool (*build)(), const std::shared_ptr<Dictionary>& dict,
+                    bool (*add)(const Ref<Row>&, const Variant&)) {
+  return applyRecords(
+      value, build,
+      [&](const std::string& key) {
+        const std::string anchorName = anchorNameOf(key);
+        return anchorName.empty() ? Ref<Row>() : rowNamed<Row>(dict, anchorName);
+      },
+      add);
 }
 
 }  // namespace marlowick::sync

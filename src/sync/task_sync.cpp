@@ -9,6 +9,7 @@
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
+#include "msproject/field_ids.hpp"
 #include "sync/extra_fields.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/record_columns.hpp"
@@ -17,16 +18,6 @@
 namespace marlowick {
 namespace {
 
-using sync::Column;
-
-constexpr int32_t kNameField = 0x0B40000E;
-constexpr int32_t kStartField = 0x0B400023;
-constexpr int32_t kFinishField = 0x0B400024;
-constexpr int32_t kPriorityField = 0x0B400019;
-constexpr int32_t kTypeField = 0x0B400080;
-constexpr int32_t kPercentCompleteField = 0x0B400020;
-constexpr int32_t kWbsField = 0x0B400010;
-
 // A record of this many entries or fewer is not applied.
 constexpr int32_t kFixedTaskKeys = 8;
 
@@ -34,12 +25,7 @@ constexpr int32_t kFixedTaskKeys = 8;
 
 bool MSProjSyncTaskList(const std::string&, const Variant& value) {
   return routine("MSProjSyncTaskList", false, [&](bool& done) {
-    Ref<HostDictionary> records = hostDictionary(value);
-    sync::FirstFailure failure;
-    failure.noteBuild(MSProjCreateTaskDict());
-    done = sync::applyEach(*records, failure, [](const Variant& key, const Variant& record) {
-      return MSProjSyncTask(sync::rowNamed<Task>(gTaskDict, CStr(key)), record);
-    });
+    done = sync::applyByName<Task>(value, MSProjCreateTaskDict, gTaskDict, MSProjSyncTask);
   });
 }
 
@@ -49,13 +35,13 @@ bool MSProjSyncTask(const Ref<Task>& task, const Variant& record) {
     Ref<HostDictionary> r = hostDictionary(record);
     if (r->Count() <= kFixedTaskKeys) return;
     sync::writeColumns(task, *r,
-                       {{"RevDes", kNameField, false},
-                        {"TaskSDate", kStartField, false},
-                        {"TaskEDate", kFinishField, false},
-                        {"TaskPriority", kPriorityField, false},
-                        {"TaskType", kTypeField, false},
-                        {"TaskPntCpt", kPercentCompleteField, false},
-                        {"TaskWBSCode", kWbsField, false}});
+                       {{"RevDes", field::kTaskName, false},
+                        {"TaskSDate", field::kTaskStart, false},
+                        {"TaskEDate", field::kTaskFinish, false},
+                        {"TaskPriority", field::kTaskPriority, false},
+                        {"TaskType", field::kTaskType, false},
+                        {"TaskPntCpt", field::kTaskPercentComplete, false},
+                        {"TaskWBSCode", field::kTaskWbs, false}});
     sync::writeExtraFields(task, *r, pjTask);
     applied = true;
   });
@@ -63,15 +49,7 @@ bool MSProjSyncTask(const Ref<Task>& task, const Variant& record) {
 
 bool MSProjAddTaskList(const std::string&, const Variant& value) {
   return routine("MSProjAddTaskList", false, [&](bool& done) {
-    Ref<HostDictionary> records = hostDictionary(value);
-    sync::FirstFailure failure;
-    failure.noteBuild(MSProjCreateTaskDict());
-    done = sync::applyEach(*records, failure, [](const Variant& key, const Variant& record) {
-      const std::string anchorName = sync::anchorNameOf(CStr(key));
-      Ref<Task> anchor;
-      if (!anchorName.empty()) anchor = sync::rowNamed<Task>(gTaskDict, anchorName);
-      return MSProjAddTask(anchor, record);
-    });
+    done = sync::applyAtAnchors<Task>(value, MSProjCreateTaskDict, gTaskDict, MSProjAddTask);
   });
 }
 
@@ -90,13 +68,13 @@ bool MSProjAddTask(const Ref<Task>& anchor, const Variant& record) {
     // Entered under the name it now carries, so the records after it find it.
     if (created && gTaskDict) gTaskDict->setItem(revName, Variant(task));
     sync::writeColumns(task, *r,
-                       {{"RevDes", kNameField, true},
-                        {"TaskSDate", kStartField, false},
-                        {"TaskEDate", kFinishField, false},
-                        {"TaskPriority", kPriorityField, false},
-                        {"TaskType", kTypeField, false},
-                        {"TaskPntCpt", kPercentCompleteField, false},
-                        {"TaskWBSCode", kWbsField, true}});
+                       {{"RevDes", field::kTaskName, true},
+                        {"TaskSDate", field::kTaskStart, false},
+                        {"TaskEDate", field::kTaskFinish, false},
+                        {"TaskPriority", field::kTaskPriority, false},
+                        {"TaskType", field::kTaskType, false},
+                        {"TaskPntCpt", field::kTaskPercentComplete, false},
+                        {"TaskWBSCode", field::kTaskWbs, true}});
     sync::writeExtraFields(task, *r, pjTask);
     applied = true;
   });
