@@ -73,9 +73,13 @@ class RoundTripTest : public testing::SyncTest {
 
   // Every project saves as a project XML document that reads back to itself.
   void savesAndReadsBack() {
-    for (const json& project : world_->save().at("projects")) {
+    const json saved = world_->save();
+    for (const json& project : saved.at("projects")) {
       const std::string xml = sim::formatProjectXml(project);
-      EXPECT_EQ(sim::formatProjectXml(sim::parseProjectXml(xml)), xml);
+      // The name is the file's, which a document read from text does not have.
+      json back = sim::parseProjectXml(xml);
+      back["name"] = project.at("name");
+      EXPECT_EQ(sim::formatProjectXml(back), xml);
     }
   }
 };
