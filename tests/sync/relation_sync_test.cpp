@@ -113,6 +113,36 @@ TEST_F(RelationSyncTest, RefusedLinksAreReportedAndTheListGoesOn) {
   EXPECT_EQ(predecessors(1).size(), 2u);
 }
 
+// Types and unit codes are 16-bit integers: a value outside that range fails its relation with
+// 6, a text that is no number with 13; an assignment array of another length changes nothing.
+TEST_F(RelationSyncTest, CodesOutsideSixteenBitsFailTheirRelation) {
+  const struct {
+    const char* keyword;
+    Variant relation;
+    int32_t number;
+    const char* linksToB;  // the type is written before the lag
+  } cases[] = {
+      {"SYNCTBOM", array({"", "TC", Variant(int32_t{40000}), "1", i16(2)}), err::Overflow,
+       R"([{"uid": 1, "type": 0}])"},
+      {"SYNCTBOM", array({"", "TB", i16(1), "1", Variant(int32_t{-40000})}), err::Overflow,
+       R"([{"uid": 1}])"},
+      {"SYNCTBOM", array({"", "TB", "FS", "1", i16(2)}), err::TypeMismatch,
+       R"([{"uid": 1, "type": 0}])"},
+      {"SYNCRBOM", array({"", "R1", "8", Variant(int32_t{70000}), "0", i16(1)}), err::Overflow,
+       R"([{"uid": 1, "type": 0}])"},
+      {"SYNCRBOM", array({"", "R1", "8", i16(1), "0"}), 0, R"([{"uid": 1, "type": 0}])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    startPlan();
+    send(c.keyword, Variant(dictionary({{"TA", c.relation}})));
+    EXPECT_EQ(errorNumber(), c.number);
+    EXPECT_EQ(predecessors(1), json::parse(c.linksToB));
+    EXPECT_TRUE(predecessors(2).empty());
+    EXPECT_EQ(assignments(0).at(0).at("work"), 60);
+  }
+}
+
 TEST_F(RelationSyncTest, AnEmptyKeyOrAValueThatIsNoDictionaryEndsTheList) {
   startPlan();
   send("SYNCTBOM", Variant(dictionary({{"", array({"", "TC", i16(1), "0", i16(2)})},
