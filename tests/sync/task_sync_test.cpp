@@ -138,6 +138,34 @@ TEST_F(TaskSyncTest, AFailingRecordEndsAtItsFieldAndIsReportedWhenTheListEnds) {
                    "ErrMsg: The argument value is not valid."}));
 }
 
+// What Microsoft Project refuses ends the record at that field, whichever field it is.
+TEST_F(TaskSyncTest, EachFieldTheApplicationRefusesEndsTheRecordThere) {
+  const struct {
+    const char* key;
+    Variant value;
+    const char* nameAfter;  // RevDes is written first
+  } cases[] = {
+      {"RevDes", Variant(std::string(256, 'x')), "Design"},
+      {"TaskSDate", Variant("13/45/2025"), "Design 2"},
+      {"TaskEDate", Variant("tomorrow"), "Design 2"},
+      {"TaskPriority", Variant("high"), "Design 2"},
+      {"TaskType", Variant("Fixed Cost"), "Design 2"},
+      {"TaskPntCpt", Variant("150%"), "Design 2"},
+      {"TaskSDate", Variant::nothing(), "Design 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    startPlan();
+    auto record = taskRecord("T1", "Design 2");
+    record->setItem(c.key, c.value);
+    record->setItem("TaskWBSCode", Variant("9"));
+    send("SYNCTASK", Variant(dictionary({{"T1", Variant(record)}})));
+    EXPECT_NE(errorNumber(), 0);
+    EXPECT_EQ(taskName(0), c.nameAfter);
+    EXPECT_FALSE(savedRow(0, "tasks", 0).contains("wbs"));
+  }
+}
+
 TEST_F(TaskSyncTest, WhenTheLastRecordFailsItsFailureIsTheOneReported) {
   startPlan();
   send("SYNCTASK", Variant(dictionary({{"T1", Variant(taskRecord("T1", "Design"))},
