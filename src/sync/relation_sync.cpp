@@ -32,6 +32,38 @@ bool syncRelations(const Variant& value) {
   });
 }
 
+// The letter written after a lag amount; none for any other code, and the amount alone is then
+// read as minutes.
+std::string lagUnitLetter(int16_t unitCode) {
+  switch (unitCode) {
+    case 0:
+      return "M";
+    case 1:
+      return "H";
+    case 2:
+    case -1:
+      return "D";
+    case 3:
+      return "W";
+    default:
+      return "";
+  }
+}
+
+// The letter written after an assignment amount: hours unless the code says otherwise.
+std::string amountUnitLetter(int16_t unitCode) {
+  switch (unitCode) {
+    case 0:
+      return "M";
+    case 2:
+      return "D";
+    case 3:
+      return "W";
+    default:
+      return "H";
+  }
+}
+
 std::string amountText(const Variant& amount, const Variant& unitCode,
                        std::string (*letter)(int16_t)) {
   return trim(CStr(amount)) + letter(CInt(unitCode));
@@ -61,35 +93,6 @@ Ref<Assignment> assignmentOf(const Ref<Task>& task, const Ref<Resource>& resourc
 }
 
 }  // namespace
-
-std::string lagUnitLetter(int16_t unitCode) {
-  switch (unitCode) {
-    case 0:
-      return "M";
-    case 1:
-      return "H";
-    case 2:
-    case -1:
-      return "D";
-    case 3:
-      return "W";
-    default:
-      return "";
-  }
-}
-
-std::string amountUnitLetter(int16_t unitCode) {
-  switch (unitCode) {
-    case 0:
-      return "M";
-    case 2:
-      return "D";
-    case 3:
-      return "W";
-    default:
-      return "H";
-  }
-}
 
 bool MSProjSyncTBOMList(const std::string&, const Variant& value) {
   return routine("MSProjSyncTBOMList", false,

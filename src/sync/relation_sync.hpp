@@ -3,7 +3,6 @@
 // named by a relation key (task revision name, "^$&&$^", the other name) and laid out as the
 // relations "RELTASK2TASK" and "RELTASK2RES" give them. A relation that exists is updated, one
 // that does not is created.
-#include <cstdint>
 #include <string>
 
 #include "common/variant.hpp"
@@ -23,9 +22,5 @@ bool MSProjSyncTBOM(const Ref<Task>& predecessor, const Variant& dependency);
 bool MSProjSyncRBOMList(const std::string& docId, const Variant& value);
 // True when the array had upper bound 5 and was applied. Rebuilds gResDict first, every time.
 bool MSProjSyncRBOM(const Ref<Task>& task, const Variant& assignment);
-
-// The unit letter written after a lag amount, and after an assignment amount.
-std::string lagUnitLetter(int16_t unitCode);
-std::string amountUnitLetter(int16_t unitCode);
 
 }  // namespace marlowick
