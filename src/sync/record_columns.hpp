@@ -2,7 +2,7 @@
 // The named fields a record writes into its row: which key goes to which field, and whether the
 // text loses its outer blanks first.
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "common/convert.hpp"
@@ -27,8 +27,7 @@ inline std::string columnText(HostDictionary& record, const Column& column) {
 // Writes the columns in order; the first write that fails ends the record, the fields after it
 // unwritten.
 template <class Row>
-void writeColumns(const Ref<Row>& row, HostDictionary& record,
-                  std::initializer_list<Column> columns) {
+void writeColumns(const Ref<Row>& row, HostDictionary& record, std::span<const Column> columns) {
   for (const Column& column : columns) {
     const std::string text = columnText(record, column);
     row->SetField(column.field, text);

@@ -18,6 +18,10 @@ namespace {
 // A record of this many entries or fewer is not applied.
 constexpr int32_t kFixedResourceKeys = 2;
 
+// Both commands trim the name and the address.
+constexpr sync::Column kResourceColumns[] = {{"RevDes", field::kResourceName, true},
+                                             {"EMail", field::kResourceEmail, true}};
+
 }  // namespace
 
 bool MSProjSyncResList(const std::string&, const Variant& value) {
@@ -30,9 +34,7 @@ bool MSProjSyncRes(const Ref<Resource>& resource, const Variant& record) {
   return routine("MSProjSyncRes", false, [&](bool& applied) {
     Ref<HostDictionary> r = hostDictionary(record);
     if (r->Count() <= kFixedResourceKeys) return;
-    sync::writeColumns(
-        resource, *r,
-        {{"RevDes", field::kResourceName, true}, {"EMail", field::kResourceEmail, true}});
+    sync::writeColumns<Resource>(resource, *r, kResourceColumns);
     sync::writeExtraFields(resource, *r, pjResource);
     applied = true;
   });
@@ -58,12 +60,11 @@ bool MSProjAddRes(const Ref<Resource>& anchor, const Variant& record) {
       resource = target->GetResources()->Add(hostItem(*r, "RevDes"), Variant(position));
     }
     if (r->Count() <= kFixedResourceKeys) return;  // a new resource keeps only its name
-    sync::writeColumns(resource, *r, {{"RevName", gResRevField, true}});
+    const sync::Column revisionColumn[] = {{"RevName", gResRevField, true}};
+    sync::writeColumns<Resource>(resource, *r, revisionColumn);
     // Entered under the name it now carries, so the records after it find it.
     if (created && gResDict) gResDict->setItem(revName, Variant(resource));
-    sync::writeColumns(
-        resource, *r,
-        {{"RevDes", field::kResourceName, true}, {"EMail", field::kResourceEmail, true}});
+    sync::writeColumns<Resource>(resource, *r, kResourceColumns);
     resource->SetField(field::kResourceType, "0");
     sync::writeExtraFields(resource, *r, pjResource);
     applied = true;

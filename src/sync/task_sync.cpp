@@ -3,6 +3,8 @@
 // cannot take, which ends the record there.
 #include "sync/task_sync.hpp"
 
+#include <array>
+
 #include "common/convert.hpp"
 #include "common/globals.hpp"
 #include "common/host_values.hpp"
@@ -21,6 +23,18 @@ namespace {
 // A record of this many entries or fewer is not applied.
 constexpr int32_t kFixedTaskKeys = 8;
 
+// The named fields after the revision name: "SYNCTASK" writes them as sent, "ADDTASK" trims the
+// name and the WBS code.
+std::array<sync::Column, 7> taskColumns(bool trimNames) {
+  return {{{"RevDes", field::kTaskName, trimNames},
+           {"TaskSDate", field::kTaskStart, false},
+           {"TaskEDate", field::kTaskFinish, false},
+           {"TaskPriority", field::kTaskPriority, false},
+           {"TaskType", field::kTaskType, false},
+           {"TaskPntCpt", field::kTaskPercentComplete, false},
+           {"TaskWBSCode", field::kTaskWbs, trimNames}}};
+}
+
 }  // namespace
 
 bool MSProjSyncTaskList(const std::string&, const Variant& value) {
@@ -34,14 +48,7 @@ bool MSProjSyncTask(const Ref<Task>& task, const Variant& record) {
   return routine("MSProjSyncTask", false, [&](bool& applied) {
     Ref<HostDictionary> r = hostDictionary(record);
     if (r->Count() <= kFixedTaskKeys) return;
-    sync::writeColumns(task, *r,
-                       {{"RevDes", field::kTaskName, false},
-                        {"TaskSDate", field::kTaskStart, false},
-                        {"TaskEDate", field::kTaskFinish, false},
-                        {"TaskPriority", field::kTaskPriority, false},
-                        {"TaskType", field::kTaskType, false},
-                        {"TaskPntCpt", field::kTaskPercentComplete, false},
-                        {"TaskWBSCode", field::kTaskWbs, false}});
+    sync::writeColumns<Task>(task, *r, taskColumns(false));
     sync::writeExtraFields(task, *r, pjTask);
     applied = true;
   });
@@ -64,17 +71,11 @@ bool MSProjAddTask(const Ref<Task>& anchor, const Variant& record) {
     const bool created = !task;
     if (created) task = target->GetTasks()->Add(hostItem(*r, "RevDes"), Variant(position));
     if (r->Count() <= kFixedTaskKeys) return;  // a new task keeps only its name
-    sync::writeColumns(task, *r, {{"RevName", gTaskRevField, true}});
+    const sync::Column revisionColumn[] = {{"RevName", gTaskRevField, true}};
+    sync::writeColumns<Task>(task, *r, revisionColumn);
     // Entered under the name it now carries, so the records after it find it.
     if (created && gTaskDict) gTaskDict->setItem(revName, Variant(task));
-    sync::writeColumns(task, *r,
-                       {{"RevDes", field::kTaskName, true},
-                        {"TaskSDate", field::kTaskStart, false},
-                        {"TaskEDate", field::kTaskFinish, false},
-                        {"TaskPriority", field::kTaskPriority, false},
-                        {"TaskType", field::kTaskType, false},
-                        {"TaskPntCpt", field::kTaskPercentComplete, false},
-                        {"TaskWBSCode", field::kTaskWbs, true}});
+    sync::writeColumns<Task>(task, *r, taskColumns(true));
     sync::writeExtraFields(task, *r, pjTask);
     applied = true;
   });
