@@ -1,5 +1,7 @@
 #include "common/dictionary.hpp"
 
+#include "common/convert.hpp"
+
 namespace marlowick {
 
 void Dictionary::add(const std::string& key, Variant item) {
@@ -48,6 +50,15 @@ std::vector<Variant> Dictionary::items() const {
   result.reserve(entries_.size());
   for (const auto& e : entries_) result.push_back(e.second);
   return result;
+}
+
+Variant Dictionary::Item(const Variant& key) { return item(CStr(key)); }
+
+Variant Dictionary::Keys() {
+  Array keys;
+  keys.items.reserve(entries_.size());
+  for (const auto& e : entries_) keys.items.emplace_back(e.first);
+  return Variant(std::move(keys));
 }
 
 }  // namespace marlowick

@@ -1,6 +1,7 @@
 #pragma once
 // Dictionary: the scripting runtime's dictionary. String keys compared exactly, entries in
-// insertion order (kept across removals), O(1) add, lookup and remove.
+// insertion order (kept across removals), O(1) add, lookup and remove. It answers the host's
+// dictionary members too, so the records we hand out can come back as command values.
 #include <cstdint>
 #include <list>
 #include <string>
@@ -8,11 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/host_values.hpp"
 #include "common/variant.hpp"
 
 namespace marlowick {
 
-class Dictionary : public Object {
+class Dictionary : public Object, public HostDictionary {
  public:
   using Entry = std::pair<const std::string, Variant>;
   using const_iterator = std::list<Entry>::const_iterator;
@@ -33,6 +35,11 @@ class Dictionary : public Object {
   int32_t count() const { return static_cast<int32_t>(entries_.size()); }
   std::vector<std::string> keys() const;
   std::vector<Variant> items() const;
+
+  // The host's members: the key converts to text (CStr); "keys" is an array from index 0.
+  int32_t Count() override { return count(); }
+  Variant Item(const Variant& key) override;
+  Variant Keys() override;
 
   // Walking while removing is safe: removing an entry invalidates only iterators to it.
   const_iterator begin() const { return entries_.begin(); }

@@ -7,18 +7,10 @@
 #include "export/document_family.hpp"
 #include "export/new_collection.hpp"
 #include "export/requested_fields.hpp"
+#include "msproject/field_ids.hpp"
 
 namespace marlowick {
 namespace {
-
-// Field ids of the fixed record entries.
-constexpr int32_t kTaskNameField = 0x0B40000E;
-constexpr int32_t kTaskTypeField = 0x0B400080;
-constexpr int32_t kTaskStatusField = 0x0B40021F;
-constexpr int32_t kTaskPercentCompleteField = 0x0B400020;
-constexpr int32_t kTaskWbsField = 0x0B400010;
-constexpr int32_t kResourceNameField = 0x0C400001;
-constexpr int32_t kResourceEmailField = 0x0C400023;
 
 // The requested fields follow the fixed keys; a record joins the result only once complete.
 template <class Row>
@@ -43,14 +35,14 @@ void appendProjectRecord(Collection& result, const Ref<Project>& project,
 void appendTaskRecord(Collection& result, const Ref<Task>& task, const Dictionary& fields) {
   auto record = std::make_shared<Dictionary>();
   record->add("RevName", Variant(task->GetField(gTaskRevField)));
-  record->add("RevDes", Variant(task->GetField(kTaskNameField)));
+  record->add("RevDes", Variant(task->GetField(field::kTaskName)));
   record->add("TaskSDate", task->Start());
   record->add("TaskEDate", task->Finish());
   record->add("TaskPriority", task->Priority());
-  record->add("TaskType", Variant(task->GetField(kTaskTypeField)));
-  record->add("TaskStatus", Variant(task->GetField(kTaskStatusField)));
-  record->add("TaskPntCpt", Variant(task->GetField(kTaskPercentCompleteField)));
-  record->add("TaskWBSCode", Variant(task->GetField(kTaskWbsField)));
+  record->add("TaskType", Variant(task->GetField(field::kTaskType)));
+  record->add("TaskStatus", Variant(task->GetField(field::kTaskStatus)));
+  record->add("TaskPntCpt", Variant(task->GetField(field::kTaskPercentComplete)));
+  record->add("TaskWBSCode", Variant(task->GetField(field::kTaskWbs)));
   appendRecord(result, record, task, fields);
 }
 
@@ -58,8 +50,8 @@ void appendResourceRecord(Collection& result, const Ref<Resource>& resource,
                           const Dictionary& fields) {
   auto record = std::make_shared<Dictionary>();
   record->add("RevName", Variant(resource->GetField(gResRevField)));
-  record->add("RevDes", Variant(resource->GetField(kResourceNameField)));
-  record->add("EMail", Variant(resource->GetField(kResourceEmailField)));
+  record->add("RevDes", Variant(resource->GetField(field::kResourceName)));
+  record->add("EMail", Variant(resource->GetField(field::kResourceEmail)));
   appendRecord(result, record, resource, fields);
 }
 

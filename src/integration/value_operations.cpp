@@ -7,14 +7,19 @@
 #include "common/automation_error.hpp"
 #include "common/convert.hpp"
 #include "common/text.hpp"
-#include "integration/call_frame.hpp"
-#include "integration/integration.hpp"
 #include "export/assignment_relations.hpp"
 #include "export/records.hpp"
 #include "export/task_relations.hpp"
+#include "integration/call_frame.hpp"
+#include "integration/integration.hpp"
 #include "msproject/document_links.hpp"
 #include "msproject/document_names.hpp"
+#include "sync/project_sync.hpp"
+#include "sync/relation_sync.hpp"
+#include "sync/removal.hpp"
+#include "sync/resource_sync.hpp"
 #include "sync/revision_names.hpp"
+#include "sync/task_sync.hpp"
 
 namespace marlowick {
 namespace {
@@ -92,6 +97,13 @@ void fill(const std::string& objid, const Variant& value) {
   Routine(objid, value, VbBool::fromBool(selectedOnly));
 }
 
+// The synchronisation, addition and removal routines: the document ID and the value, their
+// result not used.
+template <auto Routine>
+void send(const std::string& objid, const Variant& value) {
+  Routine(objid, value);
+}
+
 // The value converts before the routine is called: a value that does not is an error of the
 // operation, and nothing is cleaned. The routine's result is not used.
 void cleanRevNames(const std::string& objid, const Variant& value) {
@@ -108,8 +120,17 @@ const Command kCommands[] = {
     {"FILLSELECTEDEMPTYREVRES", fill<&MSProjSetEmptyRevResource, true>},
     {"FILLEMPTYREVEXTFILE", fill<&MSProjSetEmptyRevExtFile, false>},
     {"FILLSELECTEDEMPTYREVEXTFILE", fill<&MSProjSetEmptyRevExtFile, true>},
-    // "SYNCPROJ", "SYNCTASK", "SYNCRES", "SYNCTBOM", "SYNCRBOM", "ADDTASK", "ADDRES",
-    // "REMOVETASK", "REMOVERES", "REMOVETBOM", "REMOVERBOM" join here, in that order.
+    {"SYNCPROJ", send<&MSProjSyncProjList>},
+    {"SYNCTASK", send<&MSProjSyncTaskList>},
+    {"SYNCRES", send<&MSProjSyncResList>},
+    {"SYNCTBOM", send<&MSProjSyncTBOMList>},
+    {"SYNCRBOM", send<&MSProjSyncRBOMList>},
+    {"ADDTASK", send<&MSProjAddTaskList>},
+    {"ADDRES", send<&MSProjAddResList>},
+    {"REMOVETASK", send<&MSProjRemoveTaskList>},
+    {"REMOVERES", send<&MSProjRemoveResList>},
+    {"REMOVETBOM", send<&MSProjRemoveDepList>},
+    {"REMOVERBOM", send<&MSProjRemoveAssoList>},
 };
 
 const Command* findCommand(std::string_view keyword) {

@@ -243,7 +243,10 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   row->start = project.start;
   row->finish = defaultFinish(project.start);
   project.tasks.insert(project.tasks.begin() + static_cast<std::ptrdiff_t>(before), row);
-  renumber(project);
+  // Only the rows from the new one on move: appending renumbers one row.
+  for (size_t i = before; i < project.tasks.size(); ++i) {
+    project.tasks[i]->id = static_cast<int32_t>(i + 1);
+  }
   structureChanged();
   return row;
 }
@@ -274,7 +277,9 @@ std::shared_ptr<ResourceRow> State::addResource(ProjectData& project, const std:
   row->uid = project.nextResourceUid++;
   row->name = name;
   project.resources.insert(project.resources.begin() + static_cast<std::ptrdiff_t>(before), row);
-  renumber(project);
+  for (size_t i = before; i < project.resources.size(); ++i) {
+    project.resources[i]->id = static_cast<int32_t>(i + 1);
+  }
   return row;
 }
 

@@ -16,6 +16,17 @@ std::string nameText(const Variant& name) {
   }
 }
 
+// Where a task added at a position of the project's task collection goes among the project's
+// own rows: the collection lists an inserted project's rows too, below the task standing for it,
+// so the new row takes the place of the first own row at or after that position.
+size_t ownRowAt(const ProjectData& project, size_t position) {
+  const std::vector<ViewEntry> view = viewOf(project);
+  for (size_t i = position; i < view.size(); ++i) {
+    if (view[i].row->project == &project) return static_cast<size_t>(view[i].row->id - 1);
+  }
+  return project.tasks.size();
+}
+
 class SimTask final : public Task, Node {
  public:
   SimTask(std::shared_ptr<State> state, std::shared_ptr<TaskRow> row,
@@ -142,7 +153,7 @@ class SimTasks final : public Tasks, Node {
     if (!before.isEmpty()) {
       auto n = toWholeNumber(before);
       if (!n || *n < 1 || *n > static_cast<int64_t>(count) + 1) invalidArgument();
-      at = std::min(static_cast<size_t>(*n - 1), p.tasks.size());
+      at = ownRowAt(p, static_cast<size_t>(*n - 1));
     }
     auto row = state_->addTask(p, named.name, at);
     return makeTask(state_, row, source_.view);

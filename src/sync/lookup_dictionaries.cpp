@@ -3,6 +3,7 @@
 #include "sync/lookup_dictionaries.hpp"
 
 #include <memory>
+#include <vector>
 
 #include "common/globals.hpp"
 #include "common/text.hpp"
@@ -34,35 +35,38 @@ void addEntry(Dictionary& dict, const std::string& key, Variant row) {
 }
 
 // Fills dict from the active project's family; rowsOf(project) gives a project's rows and
-// keyOf(row) the row's key.
+// keyOf(row) the row's key. Returns whether the whole family was walked.
 template <class RowsOf, class KeyOf>
-void buildFromActiveFamily(Dictionary& dict, RowsOf rowsOf, KeyOf keyOf) {
+bool buildFromActiveFamily(Dictionary& dict, RowsOf rowsOf, KeyOf keyOf) {
   Ref<Project> active = MSProjGetActiveDocument();
   if (HasError()) {
     LogError();
-    return;
+    return false;
   }
-  for (const Ref<Project>& project : family::projectsOf(active)) {
+  const std::vector<Ref<Project>> projects = family::projectsOf(active);
+  const bool allProjects = !HasError();
+  for (const Ref<Project>& project : projects) {
     for (const auto& row : rowsOf(project)) {
       if (family::owns(project, row)) addEntry(dict, keyOf(row), Variant(row));
     }
   }
+  return allProjects;
 }
 
 }  // namespace
 
-void MSProjCreateTaskDict() {
-  routine("MSProjCreateTaskDict", [] {
-    buildFromActiveFamily(
+bool MSProjCreateTaskDict() {
+  return routine("MSProjCreateTaskDict", false, [](bool& whole) {
+    whole = buildFromActiveFamily(
         emptied(gTaskDict), [](const Ref<Project>& p) { return p->GetTasks()->Items(); },
         [](const Ref<Task>& task) { return trim(task->GetField(gTaskRevField)); });
   });
 }
 
 // Resource names are keyed exactly as read, blanks included.
-void MSProjCreateResDict() {
-  routine("MSProjCreateResDict", [] {
-    buildFromActiveFamily(
+bool MSProjCreateResDict() {
+  return routine("MSProjCreateResDict", false, [](bool& whole) {
+    whole = buildFromActiveFamily(
         emptied(gResDict), [](const Ref<Project>& p) { return p->GetResources()->Items(); },
         [](const Ref<Resource>& resource) { return resource->GetField(gResRevField); });
   });

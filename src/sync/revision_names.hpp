@@ -18,8 +18,7 @@ Ref<Collection> MSProjGetEmptyRevExtFileNames(const std::string& docId, VbBool s
 void MSProjSetEmptyRevTask(const std::string& docId, const Variant& values, VbBool selectedOnly);
 void MSProjSetEmptyRevResource(const std::string& docId, const Variant& values,
                                VbBool selectedOnly);
-void MSProjSetEmptyRevExtFile(const std::string& docId, const Variant& values,
-                              VbBool selectedOnly);
+void MSProjSetEmptyRevExtFile(const std::string& docId, const Variant& values, VbBool selectedOnly);
 bool MSProjCleanRevNames(const std::string& docId, int16_t scope);
 
 }  // namespace marlowick

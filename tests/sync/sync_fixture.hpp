@@ -1,7 +1,9 @@
 #pragma once
 // Routine-level tests of subsystem 5: an Integration object sets the field ids and titles, the
 // application is attached, and the trace starts empty. Worlds are built from small rows.
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/collection.hpp"
@@ -40,6 +42,41 @@ inline json plan(const std::string& summary, const std::string& fullName, std::v
   return p;
 }
 
+using Entries = std::vector<std::pair<std::string, Variant>>;
+
+// A dictionary of the entries, in order: a record, or a command's value.
+inline std::shared_ptr<Dictionary> dictionary(const Entries& entries) {
+  auto d = std::make_shared<Dictionary>();
+  for (const auto& [key, value] : entries) d->add(key, value);
+  return d;
+}
+
+// A task record of the nine fixed keys, as "PM_TASKS" gives them, for a task of the default
+// schedule dates.
+inline std::shared_ptr<Dictionary> taskRecord(const std::string& revName,
+                                              const std::string& revDes) {
+  return dictionary({{"RevName", Variant(revName)},
+                     {"RevDes", Variant(revDes)},
+                     {"TaskSDate", Variant("1/6/2025 8:00:00 AM")},
+                     {"TaskEDate", Variant("1/6/2025 5:00:00 PM")},
+                     {"TaskPriority", Variant(int32_t{500})},
+                     {"TaskType", Variant("Fixed Units")},
+                     {"TaskStatus", Variant("Future Task")},
+                     {"TaskPntCpt", Variant("0%")},
+                     {"TaskWBSCode", Variant("")}});
+}
+
+// A resource record of the three fixed keys.
+inline std::shared_ptr<Dictionary> resourceRecord(const std::string& revName,
+                                                  const std::string& revDes,
+                                                  const std::string& email) {
+  return dictionary(
+      {{"RevName", Variant(revName)}, {"RevDes", Variant(revDes)}, {"EMail", Variant(email)}});
+}
+
+// An array from index 0, as a host sends relations and removal lists.
+inline Variant array(std::vector<Variant> items) { return Variant(Array{0, std::move(items)}); }
+
 class SyncTest : public IntegrationTest {
  protected:
   // A fresh application and object on every call, so a test may start several worlds.
@@ -72,6 +109,20 @@ class SyncTest : public IntegrationTest {
   std::string resourceField(size_t p, size_t r) const {
     return savedField(p, "resources", r, "Text30");
   }
+
+  // A command through SetValue on "ROOT".
+  void send(const char* keyword, const Variant& value) {
+    call("SetValue", {"ROOT", keyword, value});
+  }
+  // A saved task or resource row: projects[p].tasks[r] as the world gives it.
+  json savedRow(size_t p, const char* rows, size_t r) const {
+    return world_->save().at("projects").at(p).at(rows).at(r);
+  }
+  size_t savedCount(size_t p, const char* rows) const {
+    return world_->save().at("projects").at(p).at(rows).size();
+  }
+  // The routines that ran, in order (their entry lines), the operation's label aside.
+  Names entered() { return IntegrationTest::texts("WriteIn"); }
 
   // The error lines written so far, "ErrNo: n" and "ErrMsg: text".
   Names errorLines() { return IntegrationTest::texts("WriteError"); }

@@ -1,0 +1,35 @@
+#pragma once
+// What the host hands the commands: dictionaries of records and records themselves, read only
+// through the members a host dictionary answers by name ("count", "Item", "keys"), and arrays,
+// read by upper bound and by element. Any dictionary class of the host serves, not only ours: the
+// COM server puts the host's IDispatch behind HostDictionary, and arrays reach us as Array.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/variant.hpp"
+
+namespace marlowick {
+
+class HostDictionary {
+ public:
+  virtual ~HostDictionary() = default;
+  virtual int32_t Count() = 0;                   // "count"
+  virtual Variant Item(const Variant& key) = 0;  // "Item"
+  virtual Variant Keys() = 0;                    // "keys": an array of the keys, in order
+};
+
+// The value as a host dictionary: Nothing gives a null reference (91 when used); a value that is
+// no object, or an object that is no dictionary, raises 13.
+Ref<HostDictionary> hostDictionary(const Variant& value);
+// The keys of a dictionary in its order, as its "keys" member gives them.
+std::vector<Variant> hostKeys(HostDictionary& dictionary);
+// An item by a key given as text.
+Variant hostItem(HostDictionary& dictionary, const std::string& key);
+
+// The upper bound of an array; 13 for a value that is no array.
+int64_t hostUBound(const Variant& array);
+// The element at an index; 13 for a value that is no array, 9 for an index outside its bounds.
+const Variant& hostElement(const Variant& array, int64_t index);
+
+}  // namespace marlowick

@@ -1,0 +1,34 @@
+#pragma once
+// The extra-field pass, the last step of every record a synchronisation applies: each key of the
+// record that the application knows as a field name is written into that field of the row, the
+// keys already written by name included. It cannot fail the record: a key the application does
+// not know, and any write it refuses, are passed over.
+#include <cstdint>
+
+#include "common/convert.hpp"
+#include "common/globals.hpp"
+#include "common/host_values.hpp"
+#include "diagnostics/error_state.hpp"
+#include "diagnostics/routine.hpp"
+#include "msproject/automation.hpp"
+
+namespace marlowick::sync {
+
+// fieldFamily: pjTask for tasks and summary tasks, pjResource for resources.
+template <class Row>
+void writeExtraFields(const Ref<Row>& row, HostDictionary& record, int32_t fieldFamily) {
+  std::vector<Variant> keys;
+  if (!ignoringErrors([&] { keys = hostKeys(record); })) keys.clear();
+  for (const Variant& key : keys) {
+    ignoringErrors([&] {
+      const int32_t fieldId = CLng(gMSProjApp->FieldNameToFieldConstant(CStr(key), fieldFamily));
+      if (fieldId == 0) return;
+      const std::string text = CStr(record.Item(key));
+      row->SetField(fieldId, text);
+    });
+  }
+  // What the pass passed over is no failure of the record.
+  clearPendingError();
+}
+
+}  // namespace marlowick::sync

@@ -1,0 +1,66 @@
+#include "sync/project_sync.hpp"
+
+#include <memory>
+
+#include "common/convert.hpp"
+#include "common/host_values.hpp"
+#include "common/text.hpp"
+#include "diagnostics/routine.hpp"
+#include "msproject/document_lookup.hpp"
+#include "msproject/field_ids.hpp"
+#include "sync/extra_fields.hpp"
+#include "sync/sync_support.hpp"
+
+namespace marlowick {
+namespace {
+
+std::string textOfItem(HostDictionary& record, const char* key) {
+  return CStr(hostItem(record, key));
+}
+
+}  // namespace
+
+bool MSProjSyncProjList(const std::string& docId, const Variant& value) {
+  return routine("MSProjSyncProjList", false, [&](bool& done) {
+    Ref<HostDictionary> records = hostDictionary(value);
+    Ref<Project> document = MSProjGetDocumentFromId(docId);
+    if (HasError()) {
+      LogError();
+      return;
+    }
+    // Host keys must match these exactly: "ROOT" means nothing here.
+    auto family = std::make_shared<Dictionary>();
+    family->add(trim(document->ProjectSummaryTask()->Name()), Variant(document));
+    MSProjProcessAllSubOcc(document, family);
+    sync::FirstFailure failure;
+    failure.noteBuild(!HasError());
+    // A key that names no project of the family is passed over.
+    sync::applyEach(*records, failure, [&family](const Variant& key, const Variant& record) {
+      Ref<Project> project = sync::rowNamed<Project>(family, CStr(key));
+      return !project || MSProjSyncProject(project, record);
+    });
+    done = true;
+  });
+}
+
+// The summary task is fetched again for each of its fields.
+bool MSProjSyncProject(const Ref<Project>& project, const Variant& record) {
+  return routine("MSProjSyncProject", false, [&](bool& applied) {
+    Ref<HostDictionary> r = hostDictionary(record);
+    if (r->Count() <= 4) return;
+    std::string text = textOfItem(*r, "RevName");
+    project->ProjectSummaryTask()->SetField(field::kTaskName, text);
+    text = textOfItem(*r, "RevDes");
+    project->ProjectSummaryTask()->SetField(field::kTaskNotes, text);
+    text = textOfItem(*r, "ProjSDate");
+    project->SetProjectStart(Variant(text));
+    text = textOfItem(*r, "ProjEDate");
+    project->SetProjectFinish(Variant(text));
+    text = textOfItem(*r, "ProjPriority");
+    project->ProjectSummaryTask()->SetField(field::kTaskPriority, text);
+    sync::writeExtraFields(project->ProjectSummaryTask(), *r, pjTask);
+    applied = true;
+  });
+}
+
+}  // namespace marlowick

@@ -1,0 +1,145 @@
+// Lags and amounts are written as text, the amount followed by its unit letter ("3D", "8H"): the
+// application reads the unit from the letter. The two letter tables agree on the four unit codes
+// the relations export and differ elsewhere, each bound to its own command.
+#include "sync/relation_sync.hpp"
+
+#include <optional>
+
+#include "common/convert.hpp"
+#include "common/globals.hpp"
+#include "common/host_values.hpp"
+#include "common/text.hpp"
+#include "diagnostics/routine.hpp"
+#include "sync/lookup_dictionaries.hpp"
+#include "sync/sync_support.hpp"
+
+namespace marlowick {
+namespace {
+
+// The predecessor (or the task that receives the resource): the first part of the key.
+Ref<Task> taskOfKey(const Variant& key) {
+  const std::vector<std::string> parts = split(CStr(key), sync::kRelationSeparator);
+  return sync::rowNamed<Task>(gTaskDict, sync::keyPart(parts, 0));
+}
+
+template <auto SyncRelation>
+bool syncRelations(const Variant& value) {
+  sync::FirstFailure failure;
+  failure.noteBuild(MSProjCreateTaskDict());
+  Ref<HostDictionary> relations = hostDictionary(value);
+  return sync::applyEach(*relations, failure, [](const Variant& key, const Variant& relation) {
+    return SyncRelation(taskOfKey(key), relation);
+  });
+}
+
+// The letter written after a lag amount; none for any other code, and the amount alone is then
+// read as minutes.
+std::string lagUnitLetter(int16_t unitCode) {
+  switch (unitCode) {
+    case 0:
+      return "M";
+    case 1:
+      return "H";
+    case 2:
+    case -1:
+      return "D";
+    case 3:
+      return "W";
+    default:
+      return "";
+  }
+}
+
+// The letter written after an assignment amount: hours unless the code says otherwise.
+std::string amountUnitLetter(int16_t unitCode) {
+  switch (unitCode) {
+    case 0:
+      return "M";
+    case 2:
+      return "D";
+    case 3:
+      return "W";
+    default:
+      return "H";
+  }
+}
+
+std::string amountText(const Variant& amount, const Variant& unitCode,
+                       std::string (*letter)(int16_t)) {
+  return trim(CStr(amount)) + letter(CInt(unitCode));
+}
+
+// The first dependency of the task whose successor's revision name, trimmed, is the wanted one.
+// The wanted name is read only once there is a dependency to compare it with.
+Ref<TaskDependency> dependencyTo(const Ref<Task>& task, const Variant& dependency) {
+  std::optional<std::string> wanted;
+  for (const Ref<TaskDependency>& d : task->GetTaskDependencies()->Items()) {
+    const std::string successor = trim(d->To()->GetField(gTaskRevField));
+    if (!wanted) wanted = trim(CStr(hostElement(dependency, 1)));
+    if (successor == *wanted) return d;
+  }
+  return Ref<TaskDependency>();
+}
+
+// An amount must convert to a Long (rounding is accepted): a text that is no number fails the
+// relation before its amount is written.
+void requireNumber(const Variant& amount) { static_cast<void>(CLng(amount)); }
+
+Ref<Assignment> assignmentOf(const Ref<Task>& task, const Ref<Resource>& resource) {
+  for (const Ref<Assignment>& a : task->GetAssignments()->Items()) {
+    if (a->ResourceUniqueID() == resource->UniqueID()) return a;
+  }
+  return Ref<Assignment>();
+}
+
+}  // namespace
+
+bool MSProjSyncTBOMList(const std::string&, const Variant& value) {
+  return routine("MSProjSyncTBOMList", false,
+                 [&](bool& done) { done = syncRelations<&MSProjSyncTBOM>(value); });
+}
+
+// A new dependency is looked up by the successor's name as sent, untrimmed: blanks around it find
+// an existing dependency but no successor to create one with.
+bool MSProjSyncTBOM(const Ref<Task>& predecessor, const Variant& dependency) {
+  return routine("MSProjSyncTBOM", false, [&](bool& applied) {
+    Ref<TaskDependency> link = dependencyTo(predecessor, dependency);
+    if (hostUBound(dependency) != 4) return;
+    if (!link) {
+      Ref<Task> successor = sync::rowNamed<Task>(gTaskDict, CStr(hostElement(dependency, 1)));
+      const Variant type = Variant::integer(CInt(hostElement(dependency, 2)));
+      link = successor->GetTaskDependencies()->Add(predecessor, type, Variant());
+    }
+    link->SetType(CInt(hostElement(dependency, 2)));
+    link->SetLag(
+        Variant(amountText(hostElement(dependency, 3), hostElement(dependency, 4), lagUnitLetter)));
+    applied = true;
+  });
+}
+
+bool MSProjSyncRBOMList(const std::string&, const Variant& value) {
+  return routine("MSProjSyncRBOMList", false,
+                 [&](bool& done) { done = syncRelations<&MSProjSyncRBOM>(value); });
+}
+
+bool MSProjSyncRBOM(const Ref<Task>& task, const Variant& assignment) {
+  return routine("MSProjSyncRBOM", false, [&](bool& applied) {
+    MSProjCreateResDict();
+    Ref<Resource> resource =
+        sync::rowNamed<Resource>(gResDict, trim(CStr(hostElement(assignment, 1))));
+    Ref<Assignment> found = assignmentOf(task, resource);
+    if (hostUBound(assignment) != 5) return;
+    if (!found) {
+      found = task->GetAssignments()->Add(Variant(task->ID()), Variant(resource->ID()), Variant());
+    }
+    requireNumber(hostElement(assignment, 2));
+    found->SetWork(Variant(
+        amountText(hostElement(assignment, 2), hostElement(assignment, 3), amountUnitLetter)));
+    requireNumber(hostElement(assignment, 4));
+    found->SetDelay(Variant(
+        amountText(hostElement(assignment, 4), hostElement(assignment, 5), amountUnitLetter)));
+    applied = true;
+  });
+}
+
+}  // namespace marlowick
