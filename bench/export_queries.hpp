@@ -145,9 +145,9 @@ inline Ref<Collection> taskLinks() {
       const std::string key = from + "," + to;
       if (seen.exists(key)) continue;
       Ref<Collection> relation = newCollection();
-      relation->add(Variant(from));
-      relation->add(Variant(to));
-      relation->add(Variant(link->Type()));
+      for (const Variant& element : {Variant(from), Variant(to), Variant(link->Type())}) {
+        relation->add(element);
+      }
       appendDurationAmount(*relation, link->Lag(), TextAmount::Long);
       result->add(Variant(relation));
       seen.add(key, Variant(key));

@@ -62,12 +62,16 @@ json fileAtNewPath(const fs::path& dir) {
 // with a whole document.
 void userFileWholeOrReplaced(const fs::path& dir) {
   const std::string text = read(dir / "sub2.xml");
-  if (text != kUserFile) EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+  if (text != kUserFile) {
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+  }
 }
 void planUntouched(const fs::path& dir) { EXPECT_EQ(read(dir / "plan.xml"), kUserFile); }
 void planWhole(const fs::path& dir) {
   const std::string text = read(dir / "plan.xml");
-  if (text != kUserFile) EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+  if (text != kUserFile) {
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+  }
 }
 
 void allLevels(const Variant& result, bool failed) {
