@@ -14,6 +14,7 @@
 #include "integration/integration.hpp"
 #include "msproject/document_links.hpp"
 #include "msproject/document_names.hpp"
+#include "msproject/subproject_structure.hpp"
 #include "sync/project_sync.hpp"
 #include "sync/relation_sync.hpp"
 #include "sync/removal.hpp"
@@ -104,6 +105,9 @@ void send(const std::string& objid, const Variant& value) {
   Routine(objid, value);
 }
 
+// Selecting reads no value.
+void select(const std::string& objid, const Variant&) { MSProjSelectAssyComponent(objid); }
+
 // The value converts before the routine is called: a value that does not is an error of the
 // operation, and nothing is cleaned. The routine's result is not used.
 void cleanRevNames(const std::string& objid, const Variant& value) {
@@ -112,7 +116,7 @@ void cleanRevNames(const std::string& objid, const Variant& value) {
 }
 
 const Command kCommands[] = {
-    // "SELECTOBJECT": MSProjSelectAssyComponent(objid); the value is not read
+    {"SELECTOBJECT", select},
     {"CLEANREVNAMES", cleanRevNames},
     {"FILLEMPTYREVTASK", fill<&MSProjSetEmptyRevTask, false>},
     {"FILLSELECTEDEMPTYREVTASK", fill<&MSProjSetEmptyRevTask, true>},

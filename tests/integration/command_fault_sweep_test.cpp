@@ -83,6 +83,7 @@ Scenario command(const char* name, const char* keyword, Variant value) {
 }
 
 const Scenario kScenarios[] = {
+    command("SELECTOBJECT", "SELECTOBJECT", Variant()),
     command("SYNCPROJ", "SYNCPROJ", projects()),
     command("SYNCTASK", "SYNCTASK", tasks()),
     command("SYNCRES", "SYNCRES", resources()),

@@ -236,6 +236,20 @@ TEST_F(ValueOperationsTest, CleanRevNamesConvertsItsValueFirst) {
   }
 }
 
+// Selecting an object reads the active project and nothing else, whatever the value is; the
+// document ID is not looked up.
+TEST_F(ValueOperationsTest, SelectObjectReadsNoValue) {
+  for (const Variant& value : {Variant(), Variant("not even a number"), Variant(Array{0, {}})}) {
+    SCOPED_TRACE(typeName(value));
+    start(world({testing::project("Plan", "/data/Plan.mpp")}));
+    call("SetValue", {"no such document", "selectObject", value});
+    EXPECT_EQ(errorNumber(), 0);
+    const Lines entries = texts("WriteIn");
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "MSProjSelectAssyComponent"), 1);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "MSProjGetDocumentFromId"), 0);
+  }
+}
+
 TEST_F(ValueOperationsTest, WithoutTheApplicationNothingRuns) {
   start(nullptr);
   EXPECT_TRUE(getValue("EXTERNALDOCS").isEmpty());
