@@ -26,7 +26,7 @@ std::string sizeText(size_t bytes) {
 
 }  // namespace
 
-std::string readUserFile(const std::filesystem::path& path, size_t limit) {
+std::string readUserFile(const std::filesystem::path& path, size_t limit, bool utf16) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     throw UserFileError("cannot open " + path.string() + ": " + reason(EISDIR));
@@ -40,9 +40,13 @@ std::string readUserFile(const std::filesystem::path& path, size_t limit) {
   if (!file) throw UserFileError("cannot open " + path.string() + ": " + reason(errno));
   std::string text;
   char chunk[65536];
+  bool nulAllowed = false;
   for (;;) {
     const size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    if (std::memchr(chunk, '\0', n)) {
+    if (utf16 && text.empty() && n >= 2) {
+      nulAllowed = (chunk[0] == '\xFF' && chunk[1] == '\xFE') || (chunk[0] == '\xFE' && chunk[1] == '\xFF');
+    }
+    if (!nulAllowed && std::memchr(chunk, '\0', n)) {
       throw UserFileError("cannot read " + path.string() +
                           ": it holds NUL bytes, so it is no text file");
     }

@@ -13,7 +13,7 @@
 #include "sim/field_table.hpp"
 #include "sim/field_values.hpp"
 #include "sim/json_values.hpp"
-#include "sim/project_xml.hpp"
+#include "sim/document_file.hpp"
 #include "sim/row_fields.hpp"
 
 namespace marlowick::sim {
@@ -141,6 +141,7 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   p->summary->name = withoutExtension(p->name);
   p->summary->start = p->start;
   p->summary->finish = p->finish;
+  p->source = std::move(fileSource_);
   state_.projects.push_back(p);
   if (auto s = project.find("summary"); s != project.end()) {
     lenient_ = fromFile_.count("summary") > 0;
@@ -173,6 +174,7 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
 // The document a "file" names, with the other keys given in its place.
 json ProjectReader::withFile(const json& given, const std::string& where) {
   fromFile_.clear();
+  fileSource_ = nullptr;
   auto file = given.find("file");
   if (file == given.end()) return given;
   std::string place = placeOf(where, "file");
@@ -181,7 +183,9 @@ json ProjectReader::withFile(const json& given, const std::string& where) {
   if (path.is_relative() && !baseDir_.empty()) path = std::filesystem::path(baseDir_) / path;
   json document;
   try {
-    document = readProjectXml(path.string());
+    XmlProject file = readDocumentFile(path.string());
+    document = std::move(file.project);
+    fileSource_ = std::move(file.source);
   } catch (const AutomationError& e) {
     badWorld(place, e.description());
   }

@@ -87,6 +87,8 @@ class ProjectReader {
   // Keys whose values come from a document: unknown fields and values there are skipped.
   std::set<std::string> fromFile_;
   bool lenient_ = false;
+  // The project XML document a "file" was read from, for the project read from it.
+  std::shared_ptr<const xml::Document> fileSource_;
   std::vector<Link> links_;
   // The rows of the project being read by unique ID, blank ones included; the outline level of
   // its last row that is not blank (0 before the first).
