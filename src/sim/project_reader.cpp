@@ -120,11 +120,14 @@ const json& listOf(const json& object, const char* key, const std::string& where
 }
 
 std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::string& where,
-                                                 size_t index) {
+                                                 size_t index, bool fromFile) {
   checkObject(given, where,
               {"file", "name", "fullName", "window", "summary", "start", "finish", "tasks",
                "resources", "properties", "fieldTitles", "nextTaskUid", "nextResourceUid"});
   json project = withFile(given, where);
+  if (fromFile) {
+    for (const auto& [key, value] : project.items()) fromFile_.insert(key);
+  }
   tasksByUid_.clear();
   resourcesByUid_.clear();
   lastLevel_ = 0;

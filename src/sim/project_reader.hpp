@@ -51,8 +51,10 @@ class ProjectReader {
   ProjectReader(State& state, std::string baseDir) : state_(state), baseDir_(std::move(baseDir)) {}
 
   // The project, added to the state's projects. Throws std::invalid_argument naming the place.
+  // A project read from a document file (fromFile) is read as a world's "file" is: fields the
+  // application does not know, values a field cannot take and links it would refuse are skipped.
   std::shared_ptr<ProjectData> read(const nlohmann::json& project, const std::string& where,
-                                    size_t index);
+                                    size_t index, bool fromFile = false);
 
   // Custom field titles by field id (decimal text), added to the application's.
   void readTitles(const nlohmann::json& titles, const std::string& where);

@@ -82,6 +82,7 @@ class Reader {
               std::span<const xml_node> native) const;
   json lag(xml_node link) const;
   json predecessors(const std::vector<xml_node>& links) const;
+  void taskValues(json& row, xml_node task, const auto& picked) const;
   json task(xml_node task, long long uid, const auto& picked) const;
   json resource(xml_node resource, long long uid, const auto& picked) const;
   json assignment(xml_node assignment, long long resourceUid, const auto& picked) const;
@@ -199,14 +200,8 @@ enum TaskElement {
   kTaskIsSubproject, kTaskSubprojectName, kTaskNative
 };
 
-json Reader::task(xml_node task, long long uid, const auto& p) const {
-  json row = {{"uid", uid}};
-  if (flag(task, p[kTaskIsNull])) {
-    row["blank"] = true;
-    return row;
-  }
-  copyText(row, "name", p[kTaskName]);
-  if (auto level = integer(task, p[kTaskOutlineLevel])) row["outlineLevel"] = *level;
+// The values of a task that the summary task has as well.
+void Reader::taskValues(json& row, xml_node task, const auto& p) const {
   copyText(row, "notes", p[kTaskNotes]);
   copyDate(row, "start", p[kTaskStart]);
   copyDate(row, "finish", p[kTaskFinish]);
@@ -218,6 +213,17 @@ json Reader::task(xml_node task, long long uid, const auto& p) const {
   copyText(row, "hyperlinkAddress", p[kTaskHyperlinkAddress]);
   std::array<xml_node, 1> native = {p[kTaskNative]};
   if (json f = fields(p.repeated, pjTask, native); !f.empty()) row["fields"] = std::move(f);
+}
+
+json Reader::task(xml_node task, long long uid, const auto& p) const {
+  json row = {{"uid", uid}};
+  if (flag(task, p[kTaskIsNull])) {
+    row["blank"] = true;
+    return row;
+  }
+  copyText(row, "name", p[kTaskName]);
+  if (auto level = integer(task, p[kTaskOutlineLevel])) row["outlineLevel"] = *level;
+  taskValues(row, task, p);
   if (json links = predecessors(p.repeated); !links.empty()) row["predecessors"] = std::move(links);
   xml_node subproject = p[kTaskSubprojectName];
   if (flag(task, p[kTaskIsSubproject]) && subproject &&
@@ -321,13 +327,7 @@ json Reader::summary(xml_node root, xml_node summaryTask) const {
   if (!name) name = childNamed(root, "Title");
   if (!name) name = childNamed(root, "Name");
   if (name) out["name"] = name.child_value();
-  if (summaryTask) {
-    auto p = pick(summaryTask, kTaskElements, "ExtendedAttribute");
-    copyText(out, "notes", p[kTaskNotes]);
-    if (auto v = integer(summaryTask, p[kTaskPriority])) out["priority"] = *v;
-    std::array<xml_node, 1> native = {p[kTaskNative]};
-    if (json f = fields(p.repeated, pjTask, native); !f.empty()) out["fields"] = std::move(f);
-  }
+  if (summaryTask) taskValues(out, summaryTask, pick(summaryTask, kTaskElements, "ExtendedAttribute"));
   return out;
 }
 

@@ -328,7 +328,6 @@ void writeDate(Element e, std::string_view name, const json& row, const char* ke
 }
 
 void Writer::writeTaskValues(Element task, const json& row, const std::string& owner) {
-  writeText(task, "Name", row, "name", owner);
   writeInteger(task, "Type", row, "type", 0, owner);
   writeText(task, "WBS", row, "wbs", owner);
   writeInteger(task, "Priority", row, "priority", 500, owner);
@@ -516,14 +515,7 @@ void Writer::writeTasks(Element list, xml_node original) {
   std::string name = optionalText(summary_, "name", "summary");
   if (!readName_ || *readName_ != name) writeText(summary, "Name", name, summary_.contains("name"));
   writeInteger(summary, "OutlineLevel", 0, -1);
-  json values = summary_;
-  values.erase("name");
-  // Without dates of its own the summary task spans the project.
-  if (!values.contains("start") && project_.contains("start")) values["start"] = project_["start"];
-  if (!values.contains("finish") && project_.contains("finish")) {
-    values["finish"] = project_["finish"];
-  }
-  writeTaskValues(summary, values, "summary");
+  writeTaskValues(summary, summary_, "summary");
   const json& tasks = listOf(project_, "tasks");
   for (size_t row = 0; row < tasks.size(); ++row) {
     const json& task = tasks[row];
@@ -538,6 +530,7 @@ void Writer::writeTasks(Element list, xml_node original) {
     }
     xml_node was = held.count(uid) ? held[uid] : xml_node();
     if (!was) e.set("IsNull", "0");
+    writeText(e, "Name", task, "name", owner);
     writeInteger(e, "OutlineLevel", task, "outlineLevel", 1, owner);
     writeTaskValues(e, task, owner);
     std::string subproject = optionalText(task, "subproject", owner);

@@ -196,7 +196,7 @@ std::shared_ptr<ProjectData> addDocument(State& state, const json& project, bool
   size_t before = state.projects.size();
   std::shared_ptr<ProjectData> p;
   try {
-    p = reader.read(project, "", before);
+    p = reader.read(project, "", before, true);
   } catch (const std::invalid_argument& e) {
     if (state.projects.size() > before) state.discard(state.projects.back());
     throw AutomationError(kFileError, std::string("The document cannot be loaded: ") + e.what());

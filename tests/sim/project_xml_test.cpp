@@ -87,7 +87,10 @@ TEST(ReadProjectXml, ReadsTheFieldsOfAKnownTaskAndItsLinkLagInMinutes) {
   json project = readProjectXml(fixture("mspdirelations.xml"));
   EXPECT_EQ(project["start"], "2006-09-21T08:00:00");
   EXPECT_EQ(project["finish"], "2006-09-25T17:00:00");
-  EXPECT_EQ(project["summary"], json({{"name", "mspdirelations.xml"}, {"priority", 500}}));
+  // The summary task's own fields, as a task's.
+  EXPECT_EQ(project["summary"], json::parse(R"({
+    "name": "mspdirelations.xml", "priority": 500, "type": 1, "wbs": "0", "percentComplete": 0,
+    "start": "2006-09-21T08:00:00", "finish": "2006-09-25T17:00:00"})"));
   const json* task = taskByUid(project, 3);
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(*task, json::parse(R"({
