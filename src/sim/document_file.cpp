@@ -1,5 +1,6 @@
 #include "sim/document_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -149,7 +150,8 @@ void writeDocumentFile(const json& project, const xml::Document* source, const s
   }
 }
 
-void writeFileAtomically(const std::string& path, std::string_view text) {
+void writeFileAtomically(const std::string& path, std::string_view text,
+                         const std::function<void(size_t)>& afterChunk) {
   namespace fs = std::filesystem;
   // A file made read-only is not replaced (renaming over it would do so without asking), and
   // one that is replaced keeps its permissions.
@@ -164,7 +166,19 @@ void writeFileAtomically(const std::string& path, std::string_view text) {
   if (!file) cannotWrite(path, errno ? errno : EIO);
   if (exists) fs::permissions(temporary, target.permissions(), none);
   int error = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) error = errno ? errno : EIO;
+  try {
+    for (size_t done = 0; done < text.size() && !error;) {
+      size_t n = std::min(kWriteChunk, text.size() - done);
+      if (std::fwrite(text.data() + done, 1, n, file) != n) error = errno ? errno : EIO;
+      done += n;
+      if (afterChunk) afterChunk(done);
+    }
+  } catch (...) {
+    std::fclose(file);
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw;
+  }
   if (!error) error = flushToDisk(file);
   if (std::fclose(file) != 0 && !error) error = errno ? errno : EIO;
   std::error_code renamed;

@@ -3,6 +3,7 @@
 // ending in ".xml" (any letter case), and the simulated application's own format, the world
 // format's PROJECT object as JSON, for every other name (".mpp", ".mpd"). Opening goes by the
 // file's content, not its name. Every failure is the file error (1004) naming the file.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +26,11 @@ void writeDocumentFile(const nlohmann::json& project, const xml::Document* sourc
                        const std::string& path);
 
 // The text as the whole content of the file, or the old content left whole: written to a
-// temporary file beside it, flushed to disk, and renamed over it.
-void writeFileAtomically(const std::string& path, std::string_view text);
+// temporary file beside it, flushed to disk, and renamed over it. The text is written in chunks of
+// kWriteChunk bytes, and afterChunk (when given) is called with the bytes written after each: a
+// test stops a save there, by killing the process or raising.
+inline constexpr size_t kWriteChunk = size_t{1} << 20;
+void writeFileAtomically(const std::string& path, std::string_view text,
+                         const std::function<void(size_t)>& afterChunk = {});
 
 }  // namespace marlowick::sim

@@ -142,6 +142,28 @@ TEST_F(DocumentsTest, OtherNamesThanXmlKeepEverythingThePropertiesIncluded) {
   EXPECT_EQ(other->application()->ActiveProject()->CustomDocumentProperties()->Count(), 0);
 }
 
+TEST_F(DocumentsTest, AControlCharacterIsRefusedWhenSavingAsXmlNotDropped) {
+  Ref<Project> plan = app->ActiveProject();
+  plan->SaveAs(file("plan.xml"), Variant(), Variant());
+  std::ifstream in(file("plan.xml"), std::ios::binary);
+  std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  taskNamed(plan, "A")->SetName("A\x01" "B");
+  try {
+    plan->SaveAs(file("plan.xml"), Variant(), Variant());
+    ADD_FAILURE() << "saved";
+  } catch (const AutomationError& e) {
+    EXPECT_NE(e.description().find("holds the control character U+0001"), std::string::npos)
+        << e.description();
+  }
+  std::ifstream again(file("plan.xml"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+            before);
+  // The application's own format keeps it.
+  plan->SaveAs(file("plan.mpp"), Variant(), Variant());
+  app->FileOpen(file("plan.mpp"));
+  EXPECT_EQ(app->ActiveProject()->GetTasks()->Items()[0]->Name(), "A\x01" "B");
+}
+
 TEST_F(DocumentsTest, OpeningGoesByTheContentNotTheName) {
   Ref<Project> plan = app->ActiveProject();
   plan->SaveAs(file("native.mpp"), Variant(), Variant());
