@@ -39,6 +39,10 @@ std::string readUserFile(const std::filesystem::path& path, size_t limit, bool u
   std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.string().c_str(), "rb"));
   if (!file) throw UserFileError("cannot open " + path.string() + ": " + reason(errno));
   std::string text;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) text.reserve(static_cast<size_t>(size));  // read once, not grown by doubling
+  }
   char chunk[65536];
   bool nulAllowed = false;
   for (;;) {

@@ -124,7 +124,16 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   checkObject(given, where,
               {"file", "name", "fullName", "window", "summary", "start", "finish", "tasks",
                "resources", "properties", "fieldTitles", "nextTaskUid", "nextResourceUid"});
-  json project = withFile(given, where);
+  // Only a project naming a file is copied (to put the given keys in the file's place): a
+  // document's project is large.
+  json withItsFile;
+  if (given.contains("file")) {
+    withItsFile = withFile(given, where);
+  } else {
+    fromFile_.clear();
+    fileSource_ = nullptr;
+  }
+  const json& project = given.contains("file") ? withItsFile : given;
   if (fromFile) {
     for (const auto& [key, value] : project.items()) fromFile_.insert(key);
   }
@@ -220,9 +229,7 @@ void ProjectReader::readSummary(ProjectData& p, const json& summary, const std::
                "hyperlink", "hyperlinkAddress", "fields"});
   // The summary task bears the project's document ID, which may be longer than a task name.
   if (summary.contains("name")) p.summary->name = textOf(summary, "name", where);
-  json rest = summary;
-  rest.erase("name");
-  readTaskValues(*p.summary, rest, where);
+  readTaskValues(*p.summary, summary, where, false);
 }
 
 void ProjectReader::readTask(ProjectData& p, const json& task, const std::string& where) {
@@ -252,8 +259,9 @@ void ProjectReader::readTask(ProjectData& p, const json& task, const std::string
   if (!row->subproject.empty()) insertions.push_back({row, placeOf(where, "subproject")});
 }
 
-void ProjectReader::readTaskValues(TaskRow& row, const json& task, const std::string& where) {
-  if (task.contains("name")) {
+void ProjectReader::readTaskValues(TaskRow& row, const json& task, const std::string& where,
+                                   bool named) {
+  if (named && task.contains("name")) {
     std::string name = textOf(task, "name", where);
     try {
       setTaskName(row, name);

@@ -75,7 +75,9 @@ class ProjectReader {
   nlohmann::json withFile(const nlohmann::json& project, const std::string& where);
   void readSummary(ProjectData& p, const nlohmann::json& summary, const std::string& where);
   void readTask(ProjectData& p, const nlohmann::json& task, const std::string& where);
-  void readTaskValues(TaskRow& row, const nlohmann::json& task, const std::string& where);
+  // named: the task's name is among the values (the summary task's is read apart).
+  void readTaskValues(TaskRow& row, const nlohmann::json& task, const std::string& where,
+                      bool named = true);
   void readAssignments(TaskRow& row, const nlohmann::json& list, const std::string& where);
   void readPredecessors(TaskRow& row, const nlohmann::json& list, const std::string& where);
   void readResource(ProjectData& p, const nlohmann::json& resource, const std::string& where);

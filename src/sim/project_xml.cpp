@@ -69,11 +69,13 @@ xml_node childNamed(xml_node parent, std::string_view name) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(const xml::Document& document) : document_(document) {}
   json project(xml_node root);
 
  private:
-  std::string at(xml_node e) const { return " (line " + std::to_string(xml::lineOf(text_, e)) + ")"; }
+  std::string at(xml_node e) const {
+    return " (line " + std::to_string(xml::lineOf(document_, e)) + ")";
+  }
   std::optional<long long> integer(xml_node parent, xml_node child) const;
   long long required(xml_node parent, xml_node child, std::string_view name) const;
   bool flag(xml_node parent, xml_node child) const;
@@ -94,7 +96,7 @@ class Reader {
   json fieldTitles(xml_node root) const;
   void checkRoot(xml_node root) const;
 
-  std::string_view text_;
+  const xml::Document& document_;
 };
 
 std::optional<long long> Reader::integer(xml_node parent, xml_node child) const {
@@ -426,8 +428,9 @@ XmlProject parseDocument(std::string text, const std::string& subject) {
   std::string reason;
   try {
     XmlProject out;
-    out.source = xml::parse(text);
-    out.project = Reader(text).project(out.source->tree.document_element());
+    auto source = xml::parse(std::move(text));
+    out.project = Reader(*source).project(source->tree.document_element());
+    out.source = std::move(source);
     return out;
   } catch (const xml::ParseError& error) {
     reason = error.what();

@@ -202,7 +202,7 @@ class Element {
     if (child && textIn(child) == text && !child.first_child().next_sibling()) return;
     if (!child) child = insert(name);
     while (child.first_child()) child.remove_child(child.first_child());
-    if (!text.empty()) child.append_child(pugi::node_pcdata).set_value(text.c_str());
+    child.text().set(text.c_str());
   }
   void remove(std::string_view name) {
     while (xml_node child = find(name)) node_.remove_child(child);

@@ -1,6 +1,7 @@
 #include "sim/xml_document.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
@@ -11,10 +12,17 @@ namespace marlowick::sim::xml {
 namespace {
 
 // pugixml decodes no references here: we decode them, refusing what XML does not allow, which
-// pugixml would keep as written (an unknown entity) or cut the text at (&#0;).
+// pugixml would keep as written (an unknown entity) or cut the text at (&#0;). An element's
+// first character data is kept in the element (half the nodes of a project document).
 constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
                               pugi::parse_declaration | pugi::parse_doctype |
-                              pugi::parse_ws_pcdata_single;
+                              pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
+}  // namespace
+
+int lineOf(std::string_view text, pugi::xml_node node);
+
+namespace {
 
 int lineAt(std::string_view text, size_t offset) {
   offset = std::min(offset, text.size());
@@ -77,15 +85,28 @@ void toCheckedUtf8(std::string& text, bool& utf16) {
   } else if (text.starts_with("\xEF\xBB\xBF")) {
     text.erase(0, 3);
   }
-  bool ascii = true;
-  for (size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-      fail(lineAt(text, i), "the control character U+" + hex(c) + " is not allowed in XML");
-    }
-    ascii = ascii && c < 0x80;
+  // One pass without branches over the whole text (it may be hundreds of megabytes); the place
+  // of a fault is looked for only when there is one.
+  static constexpr auto kControl = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = c != '\t' && c != '\n' && c != '\r';
+    return table;
+  }();
+  unsigned char control = 0, high = 0;
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    control |= kControl[u];
+    high |= u;
   }
-  if (!ascii) {
+  if (control) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      auto c = static_cast<unsigned char>(text[i]);
+      if (kControl[c]) {
+        fail(lineAt(text, i), "the control character U+" + hex(c) + " is not allowed in XML");
+      }
+    }
+  }
+  if (high & 0x80) {
     if (size_t bad = invalidUtf8(text); bad != std::string::npos) {
       fail(lineAt(text, bad), "the document is not valid UTF-8");
     }
@@ -202,23 +223,25 @@ void decodeText(pugi::xml_node node, std::string_view text) {
   }
 }
 
-// The text node decoded, and joined with the text nodes right after it (character data around a
-// comment, a CDATA section), so that an element's text is its one text node.
-pugi::xml_node joinText(pugi::xml_node node, std::string_view text) {
+// A text node among an element's children (character data after a comment, a CDATA section; the
+// first character data is kept in the element itself): decoded, and in an element holding only
+// text, joined with the element's other text, so that child_value() is the whole text. Gives the
+// node the walk goes on from, and whether that is the element (one level up).
+std::pair<pugi::xml_node, bool> joinText(pugi::xml_node node, std::string_view text) {
   decodeText(node, text);
-  if (!isText(node.next_sibling())) return node;
-  std::string joined = node.value();
   pugi::xml_node parent = node.parent();
-  while (isText(node.next_sibling())) {
-    pugi::xml_node next = node.next_sibling();
-    decodeText(next, text);
-    joined += next.value();
-    parent.remove_child(next);
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) return {node, false};
   }
-  pugi::xml_node one = parent.insert_child_before(pugi::node_pcdata, node);
-  one.set_value(joined.c_str());
-  parent.remove_child(node);
-  return one;
+  std::string joined = parent.value();
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    decodeText(c, text);
+    if (isText(c)) joined += c.value();
+  }
+  while (parent.first_child()) parent.remove_child(parent.first_child());
+  parent.text().set(joined.c_str());
+  if (pugi::xml_node one = parent.first_child()) return {one, false};
+  return {parent, true};
 }
 
 // Every element and text below the root, without recursion: a document may nest deeply.
@@ -232,20 +255,29 @@ void checkTree(pugi::xml_node root, std::string_view text) {
              "elements nest more than " + std::to_string(kMaxDepth) + " deep");
       }
       checkAttributes(node, text);
+      const char* own = node.value();  // the element's first character data
+      if (*own && std::strchr(own, '&')) {
+        decodeValue(own, [&] { return lineOf(text, node); },
+                    [&](const char* v) { node.text().set(v); });
+      }
     } else if (isText(node)) {
-      node = joinText(node, text);
+      auto [next, up] = joinText(node, text);
+      node = next;
+      depth -= up ? 1 : 0;
     }
-    if (node.first_child()) {
-      node = node.first_child();
+    if (pugi::xml_node child = node.first_child()) {
+      node = child;
       ++depth;
       continue;
     }
-    while (node && !node.next_sibling() && node != root) {
+    pugi::xml_node next = node.next_sibling();
+    while (!next && node != root) {
       node = node.parent();
       --depth;
+      next = node.next_sibling();
     }
-    if (!node || node == root) break;
-    node = node.next_sibling();
+    if (node == root) break;
+    node = next;
   }
 }
 
@@ -270,12 +302,14 @@ std::string reasonOf(const pugi::xml_parse_result& result) {
 
 }  // namespace
 
-std::shared_ptr<Document> parse(std::string& text) {
+std::shared_ptr<Document> parse(std::string given) {
   bool utf16 = false;
-  toCheckedUtf8(text, utf16);
+  toCheckedUtf8(given, utf16);
   auto document = std::make_shared<Document>();
-  pugi::xml_parse_result result =
-      document->tree.load_buffer(text.data(), text.size(), kOptions, pugi::encoding_utf8);
+  document->text = std::move(given);
+  std::string_view text = document->text;
+  pugi::xml_parse_result result = document->tree.load_buffer_inplace(
+      document->text.data(), document->text.size(), kOptions, pugi::encoding_utf8);
   if (result.status == pugi::status_no_document_element) fail(1, "the document has no root element");
   if (!result) {
     fail(lineAt(text, static_cast<size_t>(result.offset)), reasonOf(result));
@@ -284,6 +318,8 @@ std::shared_ptr<Document> parse(std::string& text) {
   checkTree(document->tree.document_element(), text);
   return document;
 }
+
+int lineOf(const Document& document, pugi::xml_node node) { return lineOf(document.text, node); }
 
 int lineOf(std::string_view text, pugi::xml_node node) {
   ptrdiff_t offset = node.offset_debug();

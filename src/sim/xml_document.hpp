@@ -17,6 +17,7 @@ namespace marlowick::sim::xml {
 // A parsed document, kept with the project opened from it so that saving can write back what the
 // application does not model.
 struct Document {
+  std::string text;  // what the tree was parsed from, in place (so it outlives the tree)
   pugi::xml_document tree;
 };
 
@@ -27,12 +28,13 @@ class ParseError : public std::runtime_error {
 
 inline constexpr int kMaxDepth = 256;
 
-// The document of the text, or ParseError naming the line and the fault. The text is left as the
-// UTF-8 that was parsed (UTF-16 is converted in place), for lineOf.
-std::shared_ptr<Document> parse(std::string& text);
+// The document of the text (UTF-16 is converted to UTF-8 first), or ParseError naming the line
+// and the fault.
+std::shared_ptr<Document> parse(std::string text);
 
-// The line (from 1) of a node of a document parsed from that text.
-int lineOf(std::string_view text, pugi::xml_node node);
+// The line (from 1) of a node of the document. Counted in the parsed text, which the parse has
+// changed in place, so a line after carriage returns or references may be counted a little off.
+int lineOf(const Document& document, pugi::xml_node node);
 
 // The element's name without its namespace prefix.
 std::string_view localName(pugi::xml_node element);

@@ -257,7 +257,7 @@ TEST(XmlParse, DecodesReferencesCdataAndLineEndsAndSkipsMarkup) {
     EXPECT_STREQ(root.attribute("a").value(), "1 & 2");
     ASSERT_TRUE(root.child("n"));
     EXPECT_STREQ(root.child("n").child_value(), c.text);
-    EXPECT_EQ(xml::lineOf(doc, root.child("n")), 3);
+    EXPECT_EQ(xml::lineOf(*document, root.child("n")), 3);
   }
 }
 
