@@ -1,7 +1,8 @@
 // Opening and saving a Microsoft Project XML schedule of n tasks in the simulated application,
 // against a bare pugixml parse of the same file. The schedule is shaped as Microsoft Project
 // writes one: every task with the elements the application saves for it, two custom fields, a
-// link to the task before (in an outline of two levels), one assignment of one of 500 resources.
+// link to the task before (in an outline of two levels), one assignment of one of 500 resources
+// with its timephased work.
 // Opening should take at most twice the bare parse, and both opening and saving grow linearly.
 #include <benchmark/benchmark.h>
 
@@ -133,6 +134,15 @@ void writeAssignment(std::string& out, int64_t i) {
   leaf(out, in, "Start", day(i) + "08:00:00");
   leaf(out, in, "Finish", day(i) + "17:00:00");
   for (const auto& [name, value] : kAssignmentTail) leaf(out, in, name, value);
+  // The work of the day, as Microsoft Project writes it for every assignment with work.
+  out += "\t\t\t<TimephasedData>\n";
+  leaf(out, "\t\t\t\t", "Type", "1");
+  leaf(out, "\t\t\t\t", "UID", std::to_string(i));
+  leaf(out, "\t\t\t\t", "Start", day(i) + "08:00:00");
+  leaf(out, "\t\t\t\t", "Finish", day(i) + "17:00:00");
+  leaf(out, "\t\t\t\t", "Unit", "2");
+  leaf(out, "\t\t\t\t", "Value", "PT8H0M0S");
+  out += "\t\t\t</TimephasedData>\n";
   out += "\t\t</Assignment>\n";
 }
 
@@ -231,8 +241,10 @@ void BM_SaveMspdi(benchmark::State& state) {
   counters(state, path);
 }
 
+// Several runs each: the first open of a large schedule in a process also pays for the memory
+// the process takes from the system, which later ones reuse, as the bare parse does.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+  b->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(3);
 }
 
 BENCHMARK(BM_BarePugixmlParse)->Apply(sizes);

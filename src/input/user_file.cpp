@@ -39,23 +39,29 @@ std::string readUserFile(const std::filesystem::path& path, size_t limit, bool u
   std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.string().c_str(), "rb"));
   if (!file) throw UserFileError("cannot open " + path.string() + ": " + reason(errno));
   std::string text;
+  auto noText = [&] {
+    throw UserFileError("cannot read " + path.string() +
+                        ": it holds NUL bytes, so it is no text file");
+  };
+  auto utf16Text = [&] {
+    return utf16 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"));
+  };
+  // A regular file is read at once, straight into the text (documents run to hundreds of
+  // megabytes); the loop then reads what it may have grown by, or all of a pipe or device.
   if (std::filesystem::is_regular_file(path, ec)) {
     const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) text.reserve(static_cast<size_t>(size));  // read once, not grown by doubling
+    if (!ec) {
+      text.resize(static_cast<size_t>(size));
+      text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+      if (!utf16Text() && std::memchr(text.data(), '\0', text.size())) noText();
+    }
   }
   char chunk[65536];
-  bool nulAllowed = false;
   for (;;) {
     const size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    if (utf16 && text.empty() && n >= 2) {
-      nulAllowed = (chunk[0] == '\xFF' && chunk[1] == '\xFE') || (chunk[0] == '\xFE' && chunk[1] == '\xFF');
-    }
-    if (!nulAllowed && std::memchr(chunk, '\0', n)) {
-      throw UserFileError("cannot read " + path.string() +
-                          ": it holds NUL bytes, so it is no text file");
-    }
     if (n > limit - text.size()) tooLarge(path, limit);
     text.append(chunk, n);
+    if (!utf16Text() && std::memchr(chunk, '\0', n)) noText();
     if (n < sizeof chunk) break;
   }
   if (std::ferror(file.get())) {

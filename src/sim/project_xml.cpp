@@ -2,8 +2,9 @@
 #include "sim/project_xml.hpp"
 
 #include <array>
-#include <map>
-#include <set>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/automation_error.hpp"
@@ -51,7 +52,7 @@ Picked<N> pick(xml_node parent, const std::array<std::string_view, N>& names,
       continue;
     }
     for (size_t i = 0; i < N; ++i) {
-      if (name.size() == names[i].size() && name == names[i]) {
+      if (name.size() == names[i].size() && name[0] == names[i][0] && name == names[i]) {
         if (!picked.first[i]) picked.first[i] = child;
         break;
       }
@@ -89,10 +90,12 @@ class Reader {
   json resource(xml_node resource, long long uid, const auto& picked) const;
   json assignment(xml_node assignment, long long resourceUid, const auto& picked) const;
   json summary(xml_node root, xml_node summaryTask) const;
-  json tasks(xml_node root, xml_node& summaryTask, std::map<long long, size_t>& rows) const;
-  json resources(xml_node root, std::set<long long>& known) const;
-  void attachAssignments(xml_node root, json& tasks, const std::map<long long, size_t>& rows,
-                         const std::set<long long>& resources) const;
+  json tasks(xml_node root, xml_node& summaryTask,
+             std::unordered_map<long long, size_t>& rows) const;
+  json resources(xml_node root, std::unordered_set<long long>& known) const;
+  void attachAssignments(xml_node root, json& tasks,
+                         const std::unordered_map<long long, size_t>& rows,
+                         const std::unordered_set<long long>& resources) const;
   json fieldTitles(xml_node root) const;
   void checkRoot(xml_node root) const;
 
@@ -184,10 +187,12 @@ json Reader::predecessors(const std::vector<xml_node>& links) const {
   for (xml_node link : links) {
     if (xml::localName(link) != "PredecessorLink") continue;
     if (flag(link, childNamed(link, "CrossProject"))) continue;
-    xml_node type = childNamed(link, "Type");
-    out.push_back({{"uid", required(link, childNamed(link, "PredecessorUID"), "PredecessorUID")},
-                   {"type", integer(link, type).value_or(1)},
-                   {"lag", lag(link)}});
+    json item = {{"uid", required(link, childNamed(link, "PredecessorUID"), "PredecessorUID")}};
+    if (long long type = integer(link, childNamed(link, "Type")).value_or(1); type != 1) {
+      item["type"] = type;
+    }
+    if (json amount = lag(link); amount != json(0)) item["lag"] = std::move(amount);
+    out.push_back(std::move(item));
   }
   return out;
 }
@@ -207,9 +212,10 @@ void Reader::taskValues(json& row, xml_node task, const auto& p) const {
   copyText(row, "notes", p[kTaskNotes]);
   copyDate(row, "start", p[kTaskStart]);
   copyDate(row, "finish", p[kTaskFinish]);
-  if (auto v = integer(task, p[kTaskPriority])) row["priority"] = *v;
-  if (auto v = integer(task, p[kTaskType])) row["type"] = *v;
-  if (auto v = integer(task, p[kTaskPercentComplete])) row["percentComplete"] = *v;
+  // Values the application takes by default are left out: a large document is read faster.
+  if (auto v = integer(task, p[kTaskPriority]); v && *v != 500) row["priority"] = *v;
+  if (auto v = integer(task, p[kTaskType]); v && *v != 0) row["type"] = *v;
+  if (auto v = integer(task, p[kTaskPercentComplete]); v && *v != 0) row["percentComplete"] = *v;
   copyText(row, "wbs", p[kTaskWbs]);
   copyText(row, "hyperlink", p[kTaskHyperlink]);
   copyText(row, "hyperlinkAddress", p[kTaskHyperlinkAddress]);
@@ -282,14 +288,17 @@ json Reader::assignment(xml_node assignment, long long resourceUid, const auto& 
     work = *minutes;
   }
   double delay = static_cast<double>(integer(assignment, p[kAsgDelay]).value_or(0)) / 10;
-  json out = {{"resource", resourceUid}, {"work", minutesJson(work)}, {"delay", minutesJson(delay)}};
+  json out = {{"resource", resourceUid}, {"work", minutesJson(work)}};
+  if (delay != 0) out["delay"] = minutesJson(delay);
   if (xml_node units = p[kAsgUnits]) {
     auto value = parseNumber(units.child_value());
     if (!value) {
       throw Invalid{"assignment Units '" + std::string(units.child_value()) +
                     "' is not a number" + at(units)};
     }
-    if (*value != 1) out["units"] = *value == std::floor(*value) ? json(static_cast<long long>(*value)) : json(*value);
+    if (*value != 1) {
+      out["units"] = *value == std::floor(*value) ? json(static_cast<long long>(*value)) : json(*value);
+    }
   }
   return out;
 }
@@ -344,7 +353,7 @@ json Reader::fieldTitles(xml_node root) const {
 }
 
 // Drops links to tasks the document does not hold (or holds as blank rows).
-void dropUnknownLinks(json& tasks, const std::set<long long>& known) {
+void dropUnknownLinks(json& tasks, const std::unordered_set<long long>& known) {
   for (json& task : tasks) {
     auto links = task.find("predecessors");
     if (links == task.end()) continue;
@@ -360,9 +369,10 @@ void dropUnknownLinks(json& tasks, const std::set<long long>& known) {
   }
 }
 
-json Reader::tasks(xml_node root, xml_node& summaryTask, std::map<long long, size_t>& rows) const {
+json Reader::tasks(xml_node root, xml_node& summaryTask,
+                   std::unordered_map<long long, size_t>& rows) const {
   json out = json::array();
-  std::set<long long> known;
+  std::unordered_set<long long> known;
   for (xml_node task : itemsOf(root, "Tasks", "Task")) {
     auto p = pick(task, kTaskElements, "PredecessorLink", "ExtendedAttribute");
     long long uid = required(task, p[kTaskUid], "UID");
@@ -381,7 +391,7 @@ json Reader::tasks(xml_node root, xml_node& summaryTask, std::map<long long, siz
   return out;
 }
 
-json Reader::resources(xml_node root, std::set<long long>& known) const {
+json Reader::resources(xml_node root, std::unordered_set<long long>& known) const {
   json out = json::array();
   for (xml_node resource : itemsOf(root, "Resources", "Resource")) {
     auto p = pick(resource, kResourceElements, "ExtendedAttribute");
@@ -394,8 +404,9 @@ json Reader::resources(xml_node root, std::set<long long>& known) const {
   return out;
 }
 
-void Reader::attachAssignments(xml_node root, json& tasks, const std::map<long long, size_t>& rows,
-                               const std::set<long long>& resources) const {
+void Reader::attachAssignments(xml_node root, json& tasks,
+                               const std::unordered_map<long long, size_t>& rows,
+                               const std::unordered_set<long long>& resources) const {
   for (xml_node assignment : itemsOf(root, "Assignments", "Assignment")) {
     auto p = pick(assignment, kAssignmentElements);
     long long taskUid = required(assignment, p[kAsgTask], "TaskUID");
@@ -410,8 +421,8 @@ json Reader::project(xml_node root) {
   checkRoot(root);
   json out = json::object();
   xml_node summaryTask;
-  std::map<long long, size_t> taskRows;
-  std::set<long long> resourceUids;
+  std::unordered_map<long long, size_t> taskRows;
+  std::unordered_set<long long> resourceUids;
   json taskList = tasks(root, summaryTask, taskRows);
   json resourceList = resources(root, resourceUids);
   attachAssignments(root, taskList, taskRows, resourceUids);

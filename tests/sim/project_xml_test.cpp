@@ -89,13 +89,13 @@ TEST(ReadProjectXml, ReadsTheFieldsOfAKnownTaskAndItsLinkLagInMinutes) {
   EXPECT_EQ(project["finish"], "2006-09-25T17:00:00");
   // The summary task's own fields, as a task's.
   EXPECT_EQ(project["summary"], json::parse(R"({
-    "name": "mspdirelations.xml", "priority": 500, "type": 1, "wbs": "0", "percentComplete": 0,
+    "name": "mspdirelations.xml", "type": 1, "wbs": "0",
     "start": "2006-09-21T08:00:00", "finish": "2006-09-25T17:00:00"})"));
   const json* task = taskByUid(project, 3);
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(*task, json::parse(R"({
-    "uid": 3, "name": "Task 3", "outlineLevel": 1, "wbs": "3", "priority": 500, "type": 0,
-    "percentComplete": 0, "start": "2006-09-25T08:00:00", "finish": "2006-09-25T17:00:00",
+    "uid": 3, "name": "Task 3", "outlineLevel": 1, "wbs": "3",
+    "start": "2006-09-25T08:00:00", "finish": "2006-09-25T17:00:00",
     "predecessors": [{"uid": 2, "type": 3, "lag": 480}]})"));
 }
 
@@ -139,7 +139,7 @@ TEST(ReadProjectXml, AttachesAssignmentsToTheirTasksWithWorkInMinutes) {
   json project = readProjectXml(fixture("assignment-assignments-project2002-mspdi.xml"));
   // Work PT80H0M0S: hours beyond a day.
   EXPECT_EQ(project["tasks"][1]["assignments"],
-            json::parse(R"([{"resource": 2, "work": 4800, "delay": 0}])"));
+            json::parse(R"([{"resource": 2, "work": 4800}])"));
 }
 
 TEST(ReadProjectXml, AliasesOfFieldDefinitionsAreFieldTitles) {
@@ -182,7 +182,8 @@ TEST(ParseProjectXml, LagIsInTenthsOfAMinuteExceptInPercentFormats) {
         "</PredecessorUID><Type>1</Type><LinkLag>" +
         std::string(c.linkLag) + "</LinkLag><LagFormat>" + c.lagFormat +
         "</LagFormat></PredecessorLink></Task>");
-    EXPECT_EQ(parseProjectXml(xml)["tasks"][1]["predecessors"][0]["lag"], c.lag);
+    // A lag of 0 is left out, as the application takes it by default.
+    EXPECT_EQ(parseProjectXml(xml)["tasks"][1]["predecessors"][0].value("lag", json(0)), c.lag);
   }
 }
 
@@ -418,7 +419,7 @@ TEST(ParseProjectXml, ReadsValuesBrokenOverLinesAndIndentedWithTabs) {
   EXPECT_EQ(parseProjectXml(xml), json::parse(R"({
     "start": "2025-01-06T08:00:00",
     "tasks": [{"uid": 7, "name": "\tBuild", "fields": {"188743731": "x"},
-               "assignments": [{"resource": 4, "work": 960, "delay": 0}]},
+               "assignments": [{"resource": 4, "work": 960}]},
               {"uid": 8, "blank": true}],
     "resources": [{"uid": 4, "name": "Ola"}]})"));
 }
@@ -481,8 +482,33 @@ const json kRichProject = json::parse(R"({
   ]
 })");
 
+// The project as reading gives it back: the values the application takes by default (priority
+// 500, type 0, no % complete, FS links without lag, no delay) are left out.
+json withoutDefaults(json project) {
+  auto drop = [](json& object, const char* key, const json& otherwise) {
+    if (object.is_object() && object.value(key, json()) == otherwise) object.erase(key);
+  };
+  auto task = [&](json& row) {
+    drop(row, "priority", 500);
+    drop(row, "type", 0);
+    drop(row, "percentComplete", 0);
+    if (row.contains("predecessors")) {
+      for (json& link : row["predecessors"]) {
+        drop(link, "type", 1);
+        drop(link, "lag", 0);
+      }
+    }
+    if (row.contains("assignments")) {
+      for (json& item : row["assignments"]) drop(item, "delay", 0);
+    }
+  };
+  if (project.contains("summary")) task(project["summary"]);
+  for (json& row : project["tasks"]) task(row);
+  return project;
+}
+
 TEST(FormatProjectXml, RoundTripsARichProject) {
-  EXPECT_EQ(parseProjectXml(formatProjectXml(kRichProject)), kRichProject);
+  EXPECT_EQ(parseProjectXml(formatProjectXml(kRichProject)), withoutDefaults(kRichProject));
 }
 
 TEST(FormatProjectXml, WritesAProjectDocumentInSchemaOrder) {
@@ -543,8 +569,7 @@ TEST(FormatProjectXml, WritesWhatTheDocumentHasNoFormForInTheFormsItHas) {
       {R"({"uid": 4, "start": "2025-01-06", "finish": "2025-01-06T17:30"})",
        R"({"uid": 4, "start": "2025-01-06T00:00:00", "finish": "2025-01-06T17:30:00"})"},
       {R"({"uid": 2, "predecessors": [{"uid": 2, "lag": "2d"}, {"uid": 2, "lag": "1.5eh"}]})",
-       R"({"uid": 2, "predecessors": [{"uid": 2, "type": 1, "lag": 960},
-                                      {"uid": 2, "type": 1, "lag": 90}]})"},
+       R"({"uid": 2, "predecessors": [{"uid": 2, "lag": 960}, {"uid": 2, "lag": 90}]})"},
       {R"({"uid": 2, "assignments": [{"resource": 1, "work": "3d", "delay": "1h"}]})",
        R"({"uid": 2, "assignments": [{"resource": 1, "work": 1440, "delay": 60}]})"},
   };
@@ -602,7 +627,7 @@ class ProjectXmlFile : public ::testing::Test {
 TEST_F(ProjectXmlFile, WritesAndReadsBackWithTheNameOfThePath) {
   std::string path = (dir_ / "Master.xml").string();
   writeProjectXml(kRichProject, path);
-  json expected = kRichProject;
+  json expected = withoutDefaults(kRichProject);
   expected["fullName"] = path;
   expected["name"] = "Master.xml";
   EXPECT_EQ(readProjectXml(path), expected);
