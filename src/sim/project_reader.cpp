@@ -127,13 +127,15 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   // Only a project naming a file is copied (to put the given keys in the file's place): a
   // document's project is large.
   json withItsFile;
+  const json* read = &given;
   if (given.contains("file")) {
     withItsFile = withFile(given, where);
+    read = &withItsFile;
   } else {
     fromFile_.clear();
     fileSource_ = nullptr;
   }
-  const json& project = given.contains("file") ? withItsFile : given;
+  const json& project = *read;
   if (fromFile) {
     for (const auto& [key, value] : project.items()) fromFile_.insert(key);
   }

@@ -23,6 +23,7 @@ namespace {
 using nlohmann::json;
 using pugi::xml_node;
 using namespace xmlforms;
+using xml::childNamed;
 
 constexpr int32_t kFileError = 1004;
 
@@ -59,13 +60,6 @@ Picked<N> pick(xml_node parent, const std::array<std::string_view, N>& names,
     }
   }
   return picked;
-}
-
-xml_node childNamed(xml_node parent, std::string_view name) {
-  for (xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && xml::localName(child) == name) return child;
-  }
-  return {};
 }
 
 class Reader {

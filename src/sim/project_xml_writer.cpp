@@ -30,6 +30,7 @@ namespace {
 using nlohmann::json;
 using pugi::xml_node;
 using namespace xmlforms;
+using xml::childNamed;
 using Order = std::span<const std::string_view>;
 
 [[noreturn]] void badValue(const std::string& what, const json& value) {
@@ -166,13 +167,6 @@ json amountAsHeld(const json& value, bool percent) {
 
 // ---------------------------------------------------------------------------------------------
 // Elements
-
-xml_node childNamed(xml_node parent, std::string_view name) {
-  for (xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && xml::localName(child) == name) return child;
-  }
-  return {};
-}
 
 std::string_view textIn(xml_node element) { return element.child_value(); }
 

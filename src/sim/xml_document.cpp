@@ -326,6 +326,13 @@ int lineOf(std::string_view text, pugi::xml_node node) {
   return offset < 0 ? 0 : lineAt(text, static_cast<size_t>(offset));
 }
 
+pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name) {
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    if (child.type() == pugi::node_element && localName(child) == name) return child;
+  }
+  return {};
+}
+
 std::string_view localName(pugi::xml_node element) {
   std::string_view name = element.name();
   size_t colon = name.find(':');

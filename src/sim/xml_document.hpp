@@ -38,5 +38,7 @@ int lineOf(const Document& document, pugi::xml_node node);
 
 // The element's name without its namespace prefix.
 std::string_view localName(pugi::xml_node element);
+// The first child element of that local name; an empty node when there is none.
+pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name);
 
 }  // namespace marlowick::sim::xml
