@@ -502,6 +502,16 @@ Element rowElement(xml_node list, const std::unordered_map<long long, xml_node>&
   return e;
 }
 
+// The file inserted at the task, as the reader takes it: a subproject with a name.
+void writeSubproject(Element task, const std::string& subproject) {
+  std::string_view flag = xml::trimSpace(textIn(task.find("IsSubproject")));
+  std::string_view held = textIn(task.find("SubprojectName"));
+  bool was = (flag == "1" || flag == "true") && !xml::trimSpace(held).empty();
+  if (was ? held == subproject : subproject.empty()) return;
+  task.set("IsSubproject", subproject.empty() ? "0" : "1");
+  writeText(task, "SubprojectName", subproject);
+}
+
 void Writer::writeTasks(Element list, xml_node original) {
   auto held = rowsByUid(original);
   Element summary = rowElement(list.node(), held, 0, "Task", xmlorder::kTaskOrder, prefix_);
@@ -527,15 +537,7 @@ void Writer::writeTasks(Element list, xml_node original) {
     writeText(e, "Name", task, "name", owner);
     writeInteger(e, "OutlineLevel", task, "outlineLevel", 1, owner);
     writeTaskValues(e, task, owner);
-    std::string subproject = optionalText(task, "subproject", owner);
-    std::string_view flag = xml::trimSpace(textIn(e.find("IsSubproject")));
-    std::string held_name(xml::trimSpace(textIn(e.find("SubprojectName"))));
-    bool wasSubproject = (flag == "1" || flag == "true") && !held_name.empty();
-    if (!(wasSubproject && std::string(textIn(e.find("SubprojectName"))) == subproject) &&
-        (wasSubproject || !subproject.empty())) {
-      e.set("IsSubproject", subproject.empty() ? "0" : "1");
-      writeText(e, "SubprojectName", subproject);
-    }
+    writeSubproject(e, optionalText(task, "subproject", owner));
     writeLinks(e, task, owner);
   }
 }
