@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <span>
 #include <unordered_map>
@@ -171,24 +172,44 @@ json amountAsHeld(const json& value, bool percent) {
 std::string_view textIn(xml_node element) { return element.child_value(); }
 
 // The element's children written in the schema's order, under the document's namespace prefix.
+// Children are found by local name through an index of the element's children, made on the first
+// look-up (or copy) and kept by every change made through this Element and its copies: a row of a
+// document has some eighty children, and saving looks up twenty of them.
 class Element {
  public:
   Element(xml_node node, Order order, const std::string& prefix)
       : node_(node), order_(order), prefix_(prefix) {}
+  // Copies share the index, so that a change made through one is seen by all.
+  Element(const Element& other)
+      : node_(other.node_), order_(other.order_), prefix_(other.prefix_) {
+    other.index();
+    index_ = other.index_;
+  }
+  Element& operator=(const Element&) = delete;
   xml_node node() const { return node_; }
-  xml_node find(std::string_view name) const { return childNamed(node_, name); }
+  xml_node find(std::string_view name) const {
+    for (const auto& [local, child] : index()) {
+      if (local == name) return child;
+    }
+    return {};
+  }
 
   // A new child in its place: after the last child that comes before it in the schema.
   xml_node insert(std::string_view name) {
     size_t rank = rankOf(name);
     std::string full = prefix_ + std::string(name);
-    for (xml_node child = node_.last_child(); child; child = child.previous_sibling()) {
+    xml_node made;
+    for (xml_node child = node_.last_child(); child && !made; child = child.previous_sibling()) {
       if (child.type() != pugi::node_element) continue;
       size_t other = rankOf(xml::localName(child));
-      if (other != kUnknown && other <= rank) return node_.insert_child_after(full.c_str(), child);
+      if (other != kUnknown && other <= rank) made = node_.insert_child_after(full.c_str(), child);
     }
-    return rank == kUnknown ? node_.append_child(full.c_str())
-                            : node_.prepend_child(full.c_str());
+    if (!made) {
+      made = rank == kUnknown ? node_.append_child(full.c_str())
+                              : node_.prepend_child(full.c_str());
+    }
+    if (index_) index_->emplace_back(xml::localName(made), made);
+    return made;
   }
   // The child holding only the text, made when there is none.
   void set(std::string_view name, const std::string& text) {
@@ -199,18 +220,35 @@ class Element {
     child.text().set(text.c_str());
   }
   void remove(std::string_view name) {
-    while (xml_node child = find(name)) node_.remove_child(child);
+    while (xml_node child = find(name)) removeChild(child);
+  }
+  void removeChild(xml_node child) {
+    if (index_) {
+      std::erase_if(*index_, [&](const auto& entry) { return entry.second == child; });
+    }
+    node_.remove_child(child);
   }
 
  private:
+  using Index = std::vector<std::pair<std::string_view, xml_node>>;
   static constexpr size_t kUnknown = static_cast<size_t>(-1);
   size_t rankOf(std::string_view name) const {
     auto at = std::find(order_.begin(), order_.end(), name);
     return at == order_.end() ? kUnknown : static_cast<size_t>(at - order_.begin());
   }
+  const Index& index() const {
+    if (!index_) {
+      index_ = std::make_shared<Index>();
+      for (xml_node child = node_.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) index_->emplace_back(xml::localName(child), child);
+      }
+    }
+    return *index_;
+  }
   xml_node node_;
   Order order_;
   const std::string& prefix_;
+  mutable std::shared_ptr<Index> index_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -381,7 +419,7 @@ void Writer::writeFields(Element row, const json& values, int32_t family,
     done.insert(*id);
     if (now != shown.end() && read == now->second) continue;
     if (now == shown.end()) {
-      row.node().remove_child(attribute);
+      row.removeChild(attribute);
       continue;
     }
     Element value = element(attribute, xmlorder::kFieldValueOrder);
@@ -454,7 +492,7 @@ void Writer::writeLinks(Element task, const json& row, const std::string& owner)
     auto uid = parseInteger(textIn(childNamed(link, "PredecessorUID")));
     auto now = uid ? links.find(*uid) : links.end();
     if (now == links.end()) {
-      task.node().remove_child(link);  // deleted since, or to a task the document lacks
+      task.removeChild(link);  // deleted since, or to a task the document lacks
       continue;
     }
     const json& current = *now->second;
