@@ -164,6 +164,25 @@ TEST_F(DocumentsTest, AControlCharacterIsRefusedWhenSavingAsXmlNotDropped) {
   EXPECT_EQ(app->ActiveProject()->GetTasks()->Items()[0]->Name(), "A\x01" "B");
 }
 
+TEST_F(DocumentsTest, AUtf16DocumentOpensAndNulBytesOtherwiseAreRefused) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Project "
+                    "xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task><UID>1</UID>"
+                    "<Name>Entw\xC3\xBCrfe</Name></Task></Tasks></Project>";
+  std::string utf16 = "\xFF\xFE";
+  for (size_t i = 0; i < xml.size(); ++i) {
+    char32_t c = static_cast<unsigned char>(xml[i]);
+    if (c == 0xC3) c = 0xC0 | (static_cast<unsigned char>(xml[++i]) & 0x3F);  // the one 2-byte
+    utf16 += static_cast<char>(c & 0xFF);
+    utf16 += static_cast<char>(c >> 8);
+  }
+  std::ofstream(file("utf16.xml"), std::ios::binary) << utf16;
+  app->FileOpen(file("utf16.xml"));
+  EXPECT_EQ(namesOf(app->ActiveProject()->GetTasks()),
+            (std::vector<std::string>{"Entw\xC3\xBCrfe"}));
+  std::ofstream(file("nul.xml"), std::ios::binary) << std::string("<Project>\0</Project>", 20);
+  EXPECT_EQ(errorOf([&] { app->FileOpen(file("nul.xml")); }), 1004);
+}
+
 TEST_F(DocumentsTest, OpeningGoesByTheContentNotTheName) {
   Ref<Project> plan = app->ActiveProject();
   plan->SaveAs(file("native.mpp"), Variant(), Variant());
