@@ -34,37 +34,98 @@ void leaf(std::string& out, const char* indent, const char* name, const std::str
 }
 
 // The elements of an ordinary task as Microsoft Project writes them, past its own fields.
-constexpr std::pair<const char*, const char*> kTaskTail[] = {
-    {"Duration", "PT8H0M0S"}, {"DurationFormat", "7"}, {"Work", "PT8H0M0S"},
-    {"ResumeValid", "0"}, {"EffortDriven", "0"}, {"Recurring", "0"}, {"OverAllocated", "0"},
-    {"Estimated", "0"}, {"Milestone", "0"}, {"Summary", "0"}, {"Critical", "1"},
-    {"IsSubproject", "0"}, {"IsSubprojectReadOnly", "0"}, {"ExternalTask", "0"},
-    {"StartVariance", "0"}, {"FinishVariance", "0"}, {"WorkVariance", "0.00"}, {"FreeSlack", "0"},
-    {"TotalSlack", "0"}, {"FixedCost", "0"}, {"FixedCostAccrual", "3"}, {"PercentComplete", "0"},
-    {"PercentWorkComplete", "0"}, {"Cost", "0"}, {"OvertimeCost", "0"},
-    {"OvertimeWork", "PT0H0M0S"}, {"ActualDuration", "PT0H0M0S"}, {"ActualCost", "0"},
-    {"ActualOvertimeCost", "0"}, {"ActualWork", "PT0H0M0S"}, {"ActualOvertimeWork", "PT0H0M0S"},
-    {"RegularWork", "PT8H0M0S"}, {"RemainingDuration", "PT8H0M0S"}, {"RemainingCost", "0"},
-    {"RemainingWork", "PT8H0M0S"}, {"RemainingOvertimeCost", "0"},
-    {"RemainingOvertimeWork", "PT0H0M0S"}, {"ACWP", "0.00"}, {"CV", "0.00"},
-    {"ConstraintType", "0"}, {"CalendarUID", "-1"}, {"LevelAssignments", "1"},
-    {"LevelingCanSplit", "1"}, {"LevelingDelay", "0"}, {"LevelingDelayFormat", "8"},
-    {"IgnoreResourceCalendar", "0"}, {"HideBar", "0"}, {"Rollup", "0"}, {"BCWS", "0.00"},
-    {"BCWP", "0.00"}, {"PhysicalPercentComplete", "0"}, {"EarnedValueMethod", "0"}};
+constexpr std::pair<const char*, const char*> kTaskTail[] = {{"Duration", "PT8H0M0S"},
+                                                             {"DurationFormat", "7"},
+                                                             {"Work", "PT8H0M0S"},
+                                                             {"ResumeValid", "0"},
+                                                             {"EffortDriven", "0"},
+                                                             {"Recurring", "0"},
+                                                             {"OverAllocated", "0"},
+                                                             {"Estimated", "0"},
+                                                             {"Milestone", "0"},
+                                                             {"Summary", "0"},
+                                                             {"Critical", "1"},
+                                                             {"IsSubproject", "0"},
+                                                             {"IsSubprojectReadOnly", "0"},
+                                                             {"ExternalTask", "0"},
+                                                             {"StartVariance", "0"},
+                                                             {"FinishVariance", "0"},
+                                                             {"WorkVariance", "0.00"},
+                                                             {"FreeSlack", "0"},
+                                                             {"TotalSlack", "0"},
+                                                             {"FixedCost", "0"},
+                                                             {"FixedCostAccrual", "3"},
+                                                             {"PercentComplete", "0"},
+                                                             {"PercentWorkComplete", "0"},
+                                                             {"Cost", "0"},
+                                                             {"OvertimeCost", "0"},
+                                                             {"OvertimeWork", "PT0H0M0S"},
+                                                             {"ActualDuration", "PT0H0M0S"},
+                                                             {"ActualCost", "0"},
+                                                             {"ActualOvertimeCost", "0"},
+                                                             {"ActualWork", "PT0H0M0S"},
+                                                             {"ActualOvertimeWork", "PT0H0M0S"},
+                                                             {"RegularWork", "PT8H0M0S"},
+                                                             {"RemainingDuration", "PT8H0M0S"},
+                                                             {"RemainingCost", "0"},
+                                                             {"RemainingWork", "PT8H0M0S"},
+                                                             {"RemainingOvertimeCost", "0"},
+                                                             {"RemainingOvertimeWork", "PT0H0M0S"},
+                                                             {"ACWP", "0.00"},
+                                                             {"CV", "0.00"},
+                                                             {"ConstraintType", "0"},
+                                                             {"CalendarUID", "-1"},
+                                                             {"LevelAssignments", "1"},
+                                                             {"LevelingCanSplit", "1"},
+                                                             {"LevelingDelay", "0"},
+                                                             {"LevelingDelayFormat", "8"},
+                                                             {"IgnoreResourceCalendar", "0"},
+                                                             {"HideBar", "0"},
+                                                             {"Rollup", "0"},
+                                                             {"BCWS", "0.00"},
+                                                             {"BCWP", "0.00"},
+                                                             {"PhysicalPercentComplete", "0"},
+                                                             {"EarnedValueMethod", "0"}};
 
 constexpr std::pair<const char*, const char*> kAssignmentTail[] = {
-    {"PercentWorkComplete", "0"}, {"ActualCost", "0"}, {"ActualOvertimeCost", "0"},
-    {"ActualOvertimeWork", "PT0H0M0S"}, {"ActualWork", "PT0H0M0S"}, {"ACWP", "0.00"},
-    {"Confirmed", "0"}, {"Cost", "0"}, {"CostRateTable", "0"}, {"CostVariance", "0"},
-    {"CV", "0.00"}, {"Delay", "0"}, {"FinishVariance", "0"}, {"WorkVariance", "0.00"},
-    {"HasFixedRateUnits", "1"}, {"FixedMaterial", "0"}, {"LevelingDelay", "0"},
-    {"LevelingDelayFormat", "7"}, {"LinkedFields", "0"}, {"Milestone", "0"},
-    {"Overallocated", "0"}, {"OvertimeCost", "0"}, {"OvertimeWork", "PT0H0M0S"},
-    {"RegularWork", "PT8H0M0S"}, {"RemainingCost", "0"}, {"RemainingOvertimeCost", "0"},
-    {"RemainingOvertimeWork", "PT0H0M0S"}, {"RemainingWork", "PT8H0M0S"},
-    {"ResponsePending", "0"}, {"StartVariance", "0"}, {"Units", "1"}, {"UpdateNeeded", "0"},
-    {"VAC", "0.00"}, {"Work", "PT8H0M0S"}, {"WorkContour", "0"}, {"BCWS", "0.00"},
-    {"BCWP", "0.00"}, {"BookingType", "0"}};
+    {"PercentWorkComplete", "0"},
+    {"ActualCost", "0"},
+    {"ActualOvertimeCost", "0"},
+    {"ActualOvertimeWork", "PT0H0M0S"},
+    {"ActualWork", "PT0H0M0S"},
+    {"ACWP", "0.00"},
+    {"Confirmed", "0"},
+    {"Cost", "0"},
+    {"CostRateTable", "0"},
+    {"CostVariance", "0"},
+    {"CV", "0.00"},
+    {"Delay", "0"},
+    {"FinishVariance", "0"},
+    {"WorkVariance", "0.00"},
+    {"HasFixedRateUnits", "1"},
+    {"FixedMaterial", "0"},
+    {"LevelingDelay", "0"},
+    {"LevelingDelayFormat", "7"},
+    {"LinkedFields", "0"},
+    {"Milestone", "0"},
+    {"Overallocated", "0"},
+    {"OvertimeCost", "0"},
+    {"OvertimeWork", "PT0H0M0S"},
+    {"RegularWork", "PT8H0M0S"},
+    {"RemainingCost", "0"},
+    {"RemainingOvertimeCost", "0"},
+    {"RemainingOvertimeWork", "PT0H0M0S"},
+    {"RemainingWork", "PT8H0M0S"},
+    {"ResponsePending", "0"},
+    {"StartVariance", "0"},
+    {"Units", "1"},
+    {"UpdateNeeded", "0"},
+    {"VAC", "0.00"},
+    {"Work", "PT8H0M0S"},
+    {"WorkContour", "0"},
+    {"BCWS", "0.00"},
+    {"BCWP", "0.00"},
+    {"BookingType", "0"}};
 
 std::string day(int64_t i) {
   char text[24];
@@ -151,7 +212,8 @@ std::string scheduleOf(int64_t tasks) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
       "\t<SaveVersion>14</SaveVersion>\n\t<Name>Big.xml</Name>\n\t<Title>BIG-1</Title>\n"
-      "\t<StartDate>2025-01-01T08:00:00</StartDate>\n\t<FinishDate>2025-12-28T17:00:00</FinishDate>\n"
+      "\t<StartDate>2025-01-01T08:00:00</StartDate>\n\t<FinishDate>2025-12-28T17:00:00</"
+      "FinishDate>\n"
       "\t<CurrencyCode>USD</CurrencyCode>\n"
       "\t<ExtendedAttributes>\n\t\t<ExtendedAttribute>\n\t\t\t<FieldID>188744016</FieldID>\n"
       "\t\t\t<FieldName>Text30</FieldName>\n\t\t\t<Alias>RevName</Alias>\n"
@@ -171,8 +233,7 @@ std::string scheduleOf(int64_t tasks) {
 class ScheduleFile {
  public:
   ScheduleFile()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("mspdi_bench_" + std::to_string(getpid()))) {
+      : dir_(std::filesystem::temp_directory_path() / ("mspdi_bench_" + std::to_string(getpid()))) {
     std::filesystem::create_directories(dir_);
   }
   ~ScheduleFile() {

@@ -91,8 +91,8 @@ std::FILE* createTemporary(const std::string& path, std::string& temporary) {
     temporary = path + suffix;
     errno = 0;
 #ifdef _WIN32
-    int fd = _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
-                   _S_IREAD | _S_IWRITE);
+    int fd =
+        _open(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd >= 0) return _fdopen(fd, "wb");
 #else
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

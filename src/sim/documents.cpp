@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "common/text.hpp"
-#include "sim/errors.hpp"
 #include "sim/document_file.hpp"
+#include "sim/errors.hpp"
 #include "sim/world_io.hpp"
 
 namespace marlowick::sim {

@@ -10,10 +10,10 @@
 #include "common/dates.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
+#include "sim/document_file.hpp"
 #include "sim/field_table.hpp"
 #include "sim/field_values.hpp"
 #include "sim/json_values.hpp"
-#include "sim/document_file.hpp"
 #include "sim/row_fields.hpp"
 
 namespace marlowick::sim {

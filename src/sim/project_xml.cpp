@@ -191,14 +191,39 @@ json Reader::predecessors(const std::vector<xml_node>& links) const {
   return out;
 }
 
-constexpr std::array<std::string_view, 16> kTaskElements = {
-    "UID",   "IsNull",          "Name", "OutlineLevel", "Notes",            "Start",
-    "Finish", "Priority",       "Type", "PercentComplete", "WBS",           "Hyperlink",
-    "HyperlinkAddress", "IsSubproject", "SubprojectName", "HyperlinkSubAddress"};
+constexpr std::array<std::string_view, 16> kTaskElements = {"UID",
+                                                            "IsNull",
+                                                            "Name",
+                                                            "OutlineLevel",
+                                                            "Notes",
+                                                            "Start",
+                                                            "Finish",
+                                                            "Priority",
+                                                            "Type",
+                                                            "PercentComplete",
+                                                            "WBS",
+                                                            "Hyperlink",
+                                                            "HyperlinkAddress",
+                                                            "IsSubproject",
+                                                            "SubprojectName",
+                                                            "HyperlinkSubAddress"};
 enum TaskElement {
-  kTaskUid, kTaskIsNull, kTaskName, kTaskOutlineLevel, kTaskNotes, kTaskStart, kTaskFinish,
-  kTaskPriority, kTaskType, kTaskPercentComplete, kTaskWbs, kTaskHyperlink, kTaskHyperlinkAddress,
-  kTaskIsSubproject, kTaskSubprojectName, kTaskNative
+  kTaskUid,
+  kTaskIsNull,
+  kTaskName,
+  kTaskOutlineLevel,
+  kTaskNotes,
+  kTaskStart,
+  kTaskFinish,
+  kTaskPriority,
+  kTaskType,
+  kTaskPercentComplete,
+  kTaskWbs,
+  kTaskHyperlink,
+  kTaskHyperlinkAddress,
+  kTaskIsSubproject,
+  kTaskSubprojectName,
+  kTaskNative
 };
 
 // The values of a task that the summary task has as well.
@@ -267,8 +292,8 @@ json Reader::resource(xml_node resource, long long uid, const auto& p) const {
   return row;
 }
 
-constexpr std::array<std::string_view, 6> kAssignmentElements = {"UID",   "TaskUID", "ResourceUID",
-                                                                 "Work",  "Delay",   "Units"};
+constexpr std::array<std::string_view, 6> kAssignmentElements = {"UID",  "TaskUID", "ResourceUID",
+                                                                 "Work", "Delay",   "Units"};
 enum AssignmentElement { kAsgUid, kAsgTask, kAsgResource, kAsgWork, kAsgDelay, kAsgUnits };
 
 json Reader::assignment(xml_node assignment, long long resourceUid, const auto& p) const {
@@ -287,11 +312,12 @@ json Reader::assignment(xml_node assignment, long long resourceUid, const auto& 
   if (xml_node units = p[kAsgUnits]) {
     auto value = parseNumber(units.child_value());
     if (!value) {
-      throw Invalid{"assignment Units '" + std::string(units.child_value()) +
-                    "' is not a number" + at(units)};
+      throw Invalid{"assignment Units '" + std::string(units.child_value()) + "' is not a number" +
+                    at(units)};
     }
     if (*value != 1) {
-      out["units"] = *value == std::floor(*value) ? json(static_cast<long long>(*value)) : json(*value);
+      out["units"] =
+          *value == std::floor(*value) ? json(static_cast<long long>(*value)) : json(*value);
     }
   }
   return out;
@@ -332,7 +358,8 @@ json Reader::summary(xml_node root, xml_node summaryTask) const {
   if (!name) name = childNamed(root, "Title");
   if (!name) name = childNamed(root, "Name");
   if (name) out["name"] = name.child_value();
-  if (summaryTask) taskValues(out, summaryTask, pick(summaryTask, kTaskElements, "ExtendedAttribute"));
+  if (summaryTask)
+    taskValues(out, summaryTask, pick(summaryTask, kTaskElements, "ExtendedAttribute"));
   return out;
 }
 

@@ -22,10 +22,13 @@ bool isDigits(std::string_view s, size_t from, size_t count) {
 }
 
 constexpr NativeField kTaskFields[] = {{"HyperlinkSubAddress", 188743899}};
-constexpr NativeField kResourceFields[] = {
-    {"Initials", 205520898},  {"Code", 205520906},      {"Group", 205520899},
-    {"Hyperlink", 205521034}, {"HyperlinkAddress", 205521035},
-    {"HyperlinkSubAddress", 205521036}, {"Notes", 205520916}};
+constexpr NativeField kResourceFields[] = {{"Initials", 205520898},
+                                           {"Code", 205520906},
+                                           {"Group", 205520899},
+                                           {"Hyperlink", 205521034},
+                                           {"HyperlinkAddress", 205521035},
+                                           {"HyperlinkSubAddress", 205521036},
+                                           {"Notes", 205520916}};
 
 // Costs are written in hundredths of the currency unit.
 constexpr double kCostScale = 100;

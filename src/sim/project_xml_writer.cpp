@@ -180,8 +180,7 @@ class Element {
   Element(xml_node node, Order order, const std::string& prefix)
       : node_(node), order_(order), prefix_(prefix) {}
   // Copies share the index, so that a change made through one is seen by all.
-  Element(const Element& other)
-      : node_(other.node_), order_(other.order_), prefix_(other.prefix_) {
+  Element(const Element& other) : node_(other.node_), order_(other.order_), prefix_(other.prefix_) {
     other.index();
     index_ = other.index_;
   }
@@ -205,8 +204,8 @@ class Element {
       if (other != kUnknown && other <= rank) made = node_.insert_child_after(full.c_str(), child);
     }
     if (!made) {
-      made = rank == kUnknown ? node_.append_child(full.c_str())
-                              : node_.prepend_child(full.c_str());
+      made =
+          rank == kUnknown ? node_.append_child(full.c_str()) : node_.prepend_child(full.c_str());
     }
     if (index_) index_->emplace_back(xml::localName(made), made);
     return made;
@@ -512,8 +511,9 @@ void Writer::writeLinks(Element task, const json& row, const std::string& owner)
     if (done.count(&link)) continue;
     Element e = element(task.insert("PredecessorLink"), xmlorder::kPredecessorLinkOrder);
     e.set("PredecessorUID", std::to_string(integerValue(link["uid"], owner + " predecessor uid")));
-    e.set("Type", std::to_string(
-                      link.contains("type") ? integerValue(link["type"], owner + " link type") : 1));
+    e.set("Type",
+          std::to_string(link.contains("type") ? integerValue(link["type"], owner + " link type")
+                                               : 1));
     writeLag(e, link.value("lag", json(0)), owner + " lag");
   }
 }
@@ -676,7 +676,8 @@ void Writer::writeAssignments(Element list, xml_node original) {
       largest = std::max(largest, uid);
       auto task = parseInteger(textIn(childNamed(held, "TaskUID")));
       auto resource = parseInteger(textIn(childNamed(held, "ResourceUID")));
-      if (!task || !resource || (*task != 0 && !taskRows.count(*task)) || !resources.count(*resource))
+      if (!task || !resource || (*task != 0 && !taskRows.count(*task)) ||
+          !resources.count(*resource))
         continue;  // its task or resource was deleted
       auto now = current.find({*task, *resource});
       bool modelled = *resource != kUnassigned && *resource != 0 && *task != 0;
@@ -684,7 +685,8 @@ void Writer::writeAssignments(Element list, xml_node original) {
       Element e = element(list.node().append_copy(held), xmlorder::kAssignmentOrder);
       if (modelled) {
         done.insert(now->first);
-        writeAssignment(e, *now->second, held, *task, "task " + std::to_string(*task) + " assignment");
+        writeAssignment(e, *now->second, held, *task,
+                        "task " + std::to_string(*task) + " assignment");
       }
     }
   }
@@ -826,7 +828,9 @@ std::string Writer::format() {
 
 }  // namespace
 
-std::string formatProjectXml(const nlohmann::json& project) { return Writer(project, nullptr).format(); }
+std::string formatProjectXml(const nlohmann::json& project) {
+  return Writer(project, nullptr).format();
+}
 
 // Custom document properties ("properties") have no place in the format and are not written.
 std::string formatProjectXml(const nlohmann::json& project, const xml::Document* source) {

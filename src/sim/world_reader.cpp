@@ -4,10 +4,10 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "sim/document_file.hpp"
 #include "sim/errors.hpp"
 #include "sim/fault_reader.hpp"
 #include "sim/project_reader.hpp"
-#include "sim/document_file.hpp"
 #include "sim/world_io.hpp"
 
 namespace marlowick::sim {

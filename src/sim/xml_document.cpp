@@ -139,7 +139,7 @@ size_t decodeReference(std::string_view text, size_t at, std::string& out, int l
   uint32_t value = 0;
   bool valid = !digits.empty() && digits.size() <= 8;
   for (char c : digits) {
-    int d = std::isdigit(static_cast<unsigned char>(c))   ? c - '0'
+    int d = std::isdigit(static_cast<unsigned char>(c))                   ? c - '0'
             : hexadecimal && std::isxdigit(static_cast<unsigned char>(c)) ? (c | 0x20) - 'a' + 10
                                                                           : -1;
     if (d < 0) valid = false;
@@ -218,8 +218,9 @@ bool isText(pugi::xml_node node) {
 
 void decodeText(pugi::xml_node node, std::string_view text) {
   if (node.type() == pugi::node_pcdata && std::strchr(node.value(), '&')) {
-    decodeValue(node.value(), [&] { return lineOf(text, node); },
-                [&](const char* v) { node.set_value(v); });
+    decodeValue(
+        node.value(), [&] { return lineOf(text, node); },
+        [&](const char* v) { node.set_value(v); });
   }
 }
 
@@ -251,14 +252,13 @@ void checkTree(pugi::xml_node root, std::string_view text) {
   while (node) {
     if (node.type() == pugi::node_element) {
       if (depth > kMaxDepth) {
-        fail(lineOf(text, node),
-             "elements nest more than " + std::to_string(kMaxDepth) + " deep");
+        fail(lineOf(text, node), "elements nest more than " + std::to_string(kMaxDepth) + " deep");
       }
       checkAttributes(node, text);
       const char* own = node.value();  // the element's first character data
       if (*own && std::strchr(own, '&')) {
-        decodeValue(own, [&] { return lineOf(text, node); },
-                    [&](const char* v) { node.text().set(v); });
+        decodeValue(
+            own, [&] { return lineOf(text, node); }, [&](const char* v) { node.text().set(v); });
       }
     } else if (isText(node)) {
       auto [next, up] = joinText(node, text);
@@ -310,7 +310,8 @@ std::shared_ptr<Document> parse(std::string given) {
   std::string_view text = document->text;
   pugi::xml_parse_result result = document->tree.load_buffer_inplace(
       document->text.data(), document->text.size(), kOptions, pugi::encoding_utf8);
-  if (result.status == pugi::status_no_document_element) fail(1, "the document has no root element");
+  if (result.status == pugi::status_no_document_element)
+    fail(1, "the document has no root element");
   if (!result) {
     fail(lineAt(text, static_cast<size_t>(result.offset)), reasonOf(result));
   }

@@ -125,8 +125,8 @@ TEST_F(DocumentFileTest, ErrorsNameTheFileAndTheReason) {
     readDocumentFile((dir / "missing.xml").string());
     ADD_FAILURE() << "read";
   } catch (const AutomationError& e) {
-    EXPECT_EQ(e.description(), "cannot open " + (dir / "missing.xml").string() +
-                                   ": No such file or directory");
+    EXPECT_EQ(e.description(),
+              "cannot open " + (dir / "missing.xml").string() + ": No such file or directory");
   }
   EXPECT_EQ(others().size(), 2u);  // the folder and the read-only file only
 }

@@ -147,7 +147,9 @@ TEST_F(DocumentsTest, AControlCharacterIsRefusedWhenSavingAsXmlNotDropped) {
   plan->SaveAs(file("plan.xml"), Variant(), Variant());
   std::ifstream in(file("plan.xml"), std::ios::binary);
   std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  taskNamed(plan, "A")->SetName("A\x01" "B");
+  taskNamed(plan, "A")->SetName(
+      "A\x01"
+      "B");
   try {
     plan->SaveAs(file("plan.xml"), Variant(), Variant());
     ADD_FAILURE() << "saved";
@@ -161,13 +163,16 @@ TEST_F(DocumentsTest, AControlCharacterIsRefusedWhenSavingAsXmlNotDropped) {
   // The application's own format keeps it.
   plan->SaveAs(file("plan.mpp"), Variant(), Variant());
   app->FileOpen(file("plan.mpp"));
-  EXPECT_EQ(app->ActiveProject()->GetTasks()->Items()[0]->Name(), "A\x01" "B");
+  EXPECT_EQ(app->ActiveProject()->GetTasks()->Items()[0]->Name(),
+            "A\x01"
+            "B");
 }
 
 TEST_F(DocumentsTest, AUtf16DocumentOpensAndNulBytesOtherwiseAreRefused) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Project "
-                    "xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task><UID>1</UID>"
-                    "<Name>Entw\xC3\xBCrfe</Name></Task></Tasks></Project>";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Project "
+      "xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task><UID>1</UID>"
+      "<Name>Entw\xC3\xBCrfe</Name></Task></Tasks></Project>";
   std::string utf16 = "\xFF\xFE";
   for (size_t i = 0; i < xml.size(); ++i) {
     char32_t c = static_cast<unsigned char>(xml[i]);
@@ -206,7 +211,8 @@ TEST_F(DocumentsTest, NativeDocumentsThatAreNotProjectsAreRefusedNamingTheFile) 
       {"{\"tasks\": [", "is not a project document: "},
       {"{\"file\": \"/etc/passwd\"}", "it names its file, which a document cannot"},
       {"{\"fullName\": \"/x.mpp\"}", "it names its fullName"},
-      {"{\"tasks\": [{\"outlineLevel\": 9}]}", "The document cannot be loaded: tasks[0].outlineLevel"},
+      {"{\"tasks\": [{\"outlineLevel\": 9}]}",
+       "The document cannot be loaded: tasks[0].outlineLevel"},
       {"{\"tasks\": 1}", "The document cannot be loaded"},
   };
   std::string deep = "{\"tasks\": " + std::string(200, '[') + std::string(200, ']') + "}";

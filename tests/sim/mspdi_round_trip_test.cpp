@@ -41,7 +41,8 @@ std::string trimmed(std::string_view text) {
 std::string textOf(pugi::xml_node element) {
   std::string text;
   for (pugi::xml_node child : element.children()) {
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += child.value();
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+      text += child.value();
   }
   return trimmed(text);
 }
@@ -82,8 +83,9 @@ std::string difference(const fs::path& original, const fs::path& saved) {
 }
 
 bool validates(const fs::path& file) {
-  std::string command = "xmllint --noout --schema '" + (kFixtures / "mspdi_pj15-correct.xsd").string() +
-                        "' '" + file.string() + "' >/dev/null 2>&1";
+  std::string command = "xmllint --noout --schema '" +
+                        (kFixtures / "mspdi_pj15-correct.xsd").string() + "' '" + file.string() +
+                        "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -158,11 +160,11 @@ const Edit kEdits[] = {
     {"ChangedField",
      [](const Ref<Project>& p) {
        Ref<Task> task = firstTask(p);
-       task->SetField(188744016, "REV-7");     // Text30
-       task->SetField(188743752, "Yes");       // Flag1
-       task->SetField(188743783, "3 days");    // Duration1
+       task->SetField(188744016, "REV-7");      // Text30
+       task->SetField(188743752, "Yes");        // Flag1
+       task->SetField(188743783, "3 days");     // Duration1
        task->SetField(188743786, "$1,234.50");  // Cost1
-       task->SetField(188743945, "1/6/2025");  // Date1
+       task->SetField(188743945, "1/6/2025");   // Date1
      }},
 };
 

@@ -138,8 +138,7 @@ TEST(ReadProjectXml, ReadsCustomFieldValuesOfSummaryTasksAndResources) {
 TEST(ReadProjectXml, AttachesAssignmentsToTheirTasksWithWorkInMinutes) {
   json project = readProjectXml(fixture("assignment-assignments-project2002-mspdi.xml"));
   // Work PT80H0M0S: hours beyond a day.
-  EXPECT_EQ(project["tasks"][1]["assignments"],
-            json::parse(R"([{"resource": 2, "work": 4800}])"));
+  EXPECT_EQ(project["tasks"][1]["assignments"], json::parse(R"([{"resource": 2, "work": 4800}])"));
 }
 
 TEST(ReadProjectXml, AliasesOfFieldDefinitionsAreFieldTitles) {
@@ -316,8 +315,9 @@ std::string utf16(const std::string& ascii, bool bigEndian) {
   return out;
 }
 
-const std::string kOk = "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task>"
-                        "<UID>1</UID><Name>ok</Name></Task></Tasks></Project>";
+const std::string kOk =
+    "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task>"
+    "<UID>1</UID><Name>ok</Name></Task></Tasks></Project>";
 
 class HostileXmlTest : public ::testing::TestWithParam<HostileCase> {};
 
@@ -361,7 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"HundredThousandLevels", deepNesting(100000), "nest more than 256 deep"},
         HostileCase{"ControlCharacterReference", "<Project><Name>a&#1;b</Name></Project>",
                     "&#1; names no character XML allows"},
-        HostileCase{"RawControlCharacter", "<Project><Name>a\x01" "b</Name></Project>",
+        HostileCase{"RawControlCharacter",
+                    "<Project><Name>a\x01"
+                    "b</Name></Project>",
                     "the control character U+0001"},
         HostileCase{"RawNul", std::string("<Project><Name>a\0b</Name></Project>", 35),
                     "the control character U+0000"},
@@ -521,8 +523,7 @@ TEST(FormatProjectXml, WritesAProjectDocumentInSchemaOrder) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> orders = {
       {"Project",
        {"SaveVersion", "Name", "Title", "StartDate", "FinishDate", "CurrencyCode",
-        "ExtendedAttributes", "Tasks",
-        "Resources", "Assignments"}},
+        "ExtendedAttributes", "Tasks", "Resources", "Assignments"}},
       {"Task",
        {"UID", "ID", "Name", "Type", "IsNull", "WBS", "OutlineLevel", "Priority", "Start", "Finish",
         "IsSubproject", "SubprojectName", "PercentComplete", "Hyperlink", "HyperlinkAddress",
