@@ -26,7 +26,7 @@ std::string sizeText(size_t bytes) {
 
 }  // namespace
 
-std::string readUserFile(const std::filesystem::path& path, size_t limit) {
+std::string readUserFile(const std::filesystem::path& path, size_t limit, bool utf16) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     throw UserFileError("cannot open " + path.string() + ": " + reason(EISDIR));
@@ -39,15 +39,29 @@ std::string readUserFile(const std::filesystem::path& path, size_t limit) {
   std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.string().c_str(), "rb"));
   if (!file) throw UserFileError("cannot open " + path.string() + ": " + reason(errno));
   std::string text;
+  auto noText = [&] {
+    throw UserFileError("cannot read " + path.string() +
+                        ": it holds NUL bytes, so it is no text file");
+  };
+  auto utf16Text = [&] {
+    return utf16 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"));
+  };
+  // A regular file is read at once, straight into the text (documents run to hundreds of
+  // megabytes); the loop then reads what it may have grown by, or all of a pipe or device.
+  if (std::filesystem::is_regular_file(path, ec)) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) {
+      text.resize(static_cast<size_t>(size));
+      text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+      if (!utf16Text() && std::memchr(text.data(), '\0', text.size())) noText();
+    }
+  }
   char chunk[65536];
   for (;;) {
     const size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-    if (std::memchr(chunk, '\0', n)) {
-      throw UserFileError("cannot read " + path.string() +
-                          ": it holds NUL bytes, so it is no text file");
-    }
     if (n > limit - text.size()) tooLarge(path, limit);
     text.append(chunk, n);
+    if (!utf16Text() && std::memchr(chunk, '\0', n)) noText();
     if (n < sizeof chunk) break;
   }
   if (std::ferror(file.get())) {

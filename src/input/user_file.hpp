@@ -21,7 +21,9 @@ class UserFileError : public std::runtime_error {
 // The whole content of the file. Every file we read is UTF-8 text (JSON or project XML), which
 // never holds a NUL byte; one ends the read at once, so a device like /dev/zero is refused
 // without reading it. A regular file is measured before it is read; anything else (a pipe, a
-// device) is read in chunks up to the limit.
-std::string readUserFile(const std::filesystem::path& path, size_t limit = kMaxUserFileBytes);
+// device) is read in chunks up to the limit. With utf16 a file that begins with a UTF-16
+// byte-order mark may hold NUL bytes (its reader decodes and checks it).
+std::string readUserFile(const std::filesystem::path& path, size_t limit = kMaxUserFileBytes,
+                         bool utf16 = false);
 
 }  // namespace marlowick::input

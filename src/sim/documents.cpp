@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "common/text.hpp"
+#include "sim/document_file.hpp"
 #include "sim/errors.hpp"
-#include "sim/project_xml.hpp"
 #include "sim/world_io.hpp"
 
 namespace marlowick::sim {
@@ -31,7 +31,8 @@ std::shared_ptr<ProjectData> loadInner(State& state, const std::string& path, bo
                                        bool& added) {
   added = false;
   if (auto p = byName ? state.findProject(path, false) : loadedFile(state, path)) return p;
-  auto p = addDocument(state, readProjectXml(path), false);
+  XmlProject file = readDocumentFile(path);
+  auto p = addDocument(state, file.project, false, std::move(file.source));
   added = true;
   return p;
 }
@@ -48,7 +49,8 @@ std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path)
     state.active = p;
     return p;
   }
-  auto p = addDocument(state, readProjectXml(path), true);
+  XmlProject file = readDocumentFile(path);
+  auto p = addDocument(state, file.project, true, std::move(file.source));
   state.active = p;
   state.collect();
   return p;
@@ -63,7 +65,7 @@ void saveDocument(State& state, ProjectData& project, const std::string& path, b
                                std::filesystem::copy_options::overwrite_existing, error);
     if (error) throw AutomationError(kFileError, "cannot keep a backup of " + path);
   }
-  writeProjectXml(document, path);
+  writeDocumentFile(document, project.source.get(), path);
   project.fullName = path;
   project.name = lastPart(path);
 }

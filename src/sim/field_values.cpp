@@ -323,6 +323,8 @@ std::optional<std::string> normaliseField(const FieldInfo& field, std::string_vi
   return std::nullopt;
 }
 
+std::optional<double> parseCostText(std::string_view text) { return parseCost(text); }
+
 std::string defaultFieldText(const FieldInfo& field) {
   switch (field.kind) {
     case FieldKind::Number:

@@ -10,10 +10,10 @@
 #include "common/dates.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
+#include "sim/document_file.hpp"
 #include "sim/field_table.hpp"
 #include "sim/field_values.hpp"
 #include "sim/json_values.hpp"
-#include "sim/project_xml.hpp"
 #include "sim/row_fields.hpp"
 
 namespace marlowick::sim {
@@ -120,11 +120,25 @@ const json& listOf(const json& object, const char* key, const std::string& where
 }
 
 std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::string& where,
-                                                 size_t index) {
+                                                 size_t index, bool fromFile) {
   checkObject(given, where,
               {"file", "name", "fullName", "window", "summary", "start", "finish", "tasks",
                "resources", "properties", "fieldTitles", "nextTaskUid", "nextResourceUid"});
-  json project = withFile(given, where);
+  // Only a project naming a file is copied (to put the given keys in the file's place): a
+  // document's project is large.
+  json withItsFile;
+  const json* read = &given;
+  if (given.contains("file")) {
+    withItsFile = withFile(given, where);
+    read = &withItsFile;
+  } else {
+    fromFile_.clear();
+    fileSource_ = nullptr;
+  }
+  const json& project = *read;
+  if (fromFile) {
+    for (const auto& [key, value] : project.items()) fromFile_.insert(key);
+  }
   tasksByUid_.clear();
   resourcesByUid_.clear();
   lastLevel_ = 0;
@@ -141,6 +155,7 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   p->summary->name = withoutExtension(p->name);
   p->summary->start = p->start;
   p->summary->finish = p->finish;
+  p->source = std::move(fileSource_);
   state_.projects.push_back(p);
   if (auto s = project.find("summary"); s != project.end()) {
     lenient_ = fromFile_.count("summary") > 0;
@@ -173,6 +188,7 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
 // The document a "file" names, with the other keys given in its place.
 json ProjectReader::withFile(const json& given, const std::string& where) {
   fromFile_.clear();
+  fileSource_ = nullptr;
   auto file = given.find("file");
   if (file == given.end()) return given;
   std::string place = placeOf(where, "file");
@@ -181,7 +197,9 @@ json ProjectReader::withFile(const json& given, const std::string& where) {
   if (path.is_relative() && !baseDir_.empty()) path = std::filesystem::path(baseDir_) / path;
   json document;
   try {
-    document = readProjectXml(path.string());
+    XmlProject file = readDocumentFile(path.string());
+    document = std::move(file.project);
+    fileSource_ = std::move(file.source);
   } catch (const AutomationError& e) {
     badWorld(place, e.description());
   }
@@ -213,9 +231,7 @@ void ProjectReader::readSummary(ProjectData& p, const json& summary, const std::
                "hyperlink", "hyperlinkAddress", "fields"});
   // The summary task bears the project's document ID, which may be longer than a task name.
   if (summary.contains("name")) p.summary->name = textOf(summary, "name", where);
-  json rest = summary;
-  rest.erase("name");
-  readTaskValues(*p.summary, rest, where);
+  readTaskValues(*p.summary, summary, where, false);
 }
 
 void ProjectReader::readTask(ProjectData& p, const json& task, const std::string& where) {
@@ -245,8 +261,9 @@ void ProjectReader::readTask(ProjectData& p, const json& task, const std::string
   if (!row->subproject.empty()) insertions.push_back({row, placeOf(where, "subproject")});
 }
 
-void ProjectReader::readTaskValues(TaskRow& row, const json& task, const std::string& where) {
-  if (task.contains("name")) {
+void ProjectReader::readTaskValues(TaskRow& row, const json& task, const std::string& where,
+                                   bool named) {
+  if (named && task.contains("name")) {
     std::string name = textOf(task, "name", where);
     try {
       setTaskName(row, name);

@@ -51,8 +51,10 @@ class ProjectReader {
   ProjectReader(State& state, std::string baseDir) : state_(state), baseDir_(std::move(baseDir)) {}
 
   // The project, added to the state's projects. Throws std::invalid_argument naming the place.
+  // A project read from a document file (fromFile) is read as a world's "file" is: fields the
+  // application does not know, values a field cannot take and links it would refuse are skipped.
   std::shared_ptr<ProjectData> read(const nlohmann::json& project, const std::string& where,
-                                    size_t index);
+                                    size_t index, bool fromFile = false);
 
   // Custom field titles by field id (decimal text), added to the application's.
   void readTitles(const nlohmann::json& titles, const std::string& where);
@@ -73,7 +75,9 @@ class ProjectReader {
   nlohmann::json withFile(const nlohmann::json& project, const std::string& where);
   void readSummary(ProjectData& p, const nlohmann::json& summary, const std::string& where);
   void readTask(ProjectData& p, const nlohmann::json& task, const std::string& where);
-  void readTaskValues(TaskRow& row, const nlohmann::json& task, const std::string& where);
+  // named: the task's name is among the values (the summary task's is read apart).
+  void readTaskValues(TaskRow& row, const nlohmann::json& task, const std::string& where,
+                      bool named = true);
   void readAssignments(TaskRow& row, const nlohmann::json& list, const std::string& where);
   void readPredecessors(TaskRow& row, const nlohmann::json& list, const std::string& where);
   void readResource(ProjectData& p, const nlohmann::json& resource, const std::string& where);
@@ -87,6 +91,8 @@ class ProjectReader {
   // Keys whose values come from a document: unknown fields and values there are skipped.
   std::set<std::string> fromFile_;
   bool lenient_ = false;
+  // The project XML document a "file" was read from, for the project read from it.
+  std::shared_ptr<const xml::Document> fileSource_;
   std::vector<Link> links_;
   // The rows of the project being read by unique ID, blank ones included; the outline level of
   // its last row that is not blank (0 before the first).

@@ -19,6 +19,9 @@ namespace marlowick::sim {
 
 struct ProjectData;
 struct ResourceRow;
+namespace xml {
+struct Document;  // a project XML document (xml_document.hpp)
+}
 struct DependencyRow;
 
 struct AssignmentRow {
@@ -90,6 +93,9 @@ struct ProjectData : std::enable_shared_from_this<ProjectData> {
   std::vector<std::shared_ptr<PropertyRow>> properties;
   int32_t nextTaskUid = 1;  // one more than the largest unique ID ever used
   int32_t nextResourceUid = 1;
+  // The project XML document the project was opened from: saving writes back what the
+  // application does not model (calendars, baselines, unknown fields) from it.
+  std::shared_ptr<const xml::Document> source;
 };
 
 // A task as a project's task collection lists it: the row, and its outline level in that

@@ -18,8 +18,9 @@ nlohmann::json writeWorld(const State& state);
 // A document read from a project XML file, added to the loaded projects. Its inserted projects
 // are the loaded ones of that file name, else read from their files when they can be (without a
 // window); links to other projects are dropped. Throws AutomationError for a document the
-// application cannot take.
-std::shared_ptr<ProjectData> addDocument(State& state, const nlohmann::json& project, bool window);
+// application cannot take. The source is the project XML document it was read from, if any.
+std::shared_ptr<ProjectData> addDocument(State& state, const nlohmann::json& project, bool window,
+                                         std::shared_ptr<const xml::Document> source = nullptr);
 // The PROJECT object of a project; for a file, field ids are decimal texts, links to other
 // projects are left out and the application's field titles are included.
 nlohmann::json projectToJson(const State& state, const ProjectData& project, bool forFile);

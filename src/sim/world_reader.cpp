@@ -4,10 +4,10 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "sim/document_file.hpp"
 #include "sim/errors.hpp"
 #include "sim/fault_reader.hpp"
 #include "sim/project_reader.hpp"
-#include "sim/project_xml.hpp"
 #include "sim/world_io.hpp"
 
 namespace marlowick::sim {
@@ -191,23 +191,26 @@ std::shared_ptr<State> readWorld(const json& world, const std::string& baseDir) 
   return state;
 }
 
-std::shared_ptr<ProjectData> addDocument(State& state, const json& project, bool window) {
+std::shared_ptr<ProjectData> addDocument(State& state, const json& project, bool window,
+                                         std::shared_ptr<const xml::Document> source) {
   ProjectReader reader(state, "");
   size_t before = state.projects.size();
   std::shared_ptr<ProjectData> p;
   try {
-    p = reader.read(project, "", before);
+    p = reader.read(project, "", before, true);
   } catch (const std::invalid_argument& e) {
     if (state.projects.size() > before) state.discard(state.projects.back());
     throw AutomationError(kFileError, std::string("The document cannot be loaded: ") + e.what());
   }
   p->window = window;
+  p->source = std::move(source);
   for (const auto& insertion : reader.insertions) {
     TaskRow& task = *insertion.task;
     auto target = state.findProject(task.subproject, false);
     if (!target) {
       try {
-        target = addDocument(state, readProjectXml(task.subproject), false);
+        XmlProject file = readDocumentFile(task.subproject);
+        target = addDocument(state, file.project, false, std::move(file.source));
       } catch (const AutomationError&) {
         continue;  // stays an inserted project that is not loaded
       }

@@ -10,7 +10,6 @@
 #include "common/automation_error.hpp"
 #include "sim/project_xml.hpp"
 #include "sim/sim_fixture.hpp"
-#include "sim/xml.hpp"
 
 namespace marlowick::sim::testing {
 namespace {
@@ -53,7 +52,21 @@ void resourceField(const std::string& id) {
                           jsonText(resourceId) + R"(: "R-1"}}]}]})"));
 }
 
-std::string xmlText(const std::string& text) { return xml::escape(text); }
+// The id as character data: '&', '<' and '>' written as references.
+std::string xmlText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else
+      out += c;
+  }
+  return out;
+}
 
 void xmlTaskAttribute(const std::string& id) {
   parseProjectXml(

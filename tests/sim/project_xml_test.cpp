@@ -13,6 +13,7 @@
 #include "common/automation_error.hpp"
 #include "common/text.hpp"
 #include "sim/xml.hpp"
+#include "sim/xml_document.hpp"
 
 namespace marlowick::sim {
 namespace {
@@ -86,12 +87,15 @@ TEST(ReadProjectXml, ReadsTheFieldsOfAKnownTaskAndItsLinkLagInMinutes) {
   json project = readProjectXml(fixture("mspdirelations.xml"));
   EXPECT_EQ(project["start"], "2006-09-21T08:00:00");
   EXPECT_EQ(project["finish"], "2006-09-25T17:00:00");
-  EXPECT_EQ(project["summary"], json({{"name", "mspdirelations.xml"}, {"priority", 500}}));
+  // The summary task's own fields, as a task's.
+  EXPECT_EQ(project["summary"], json::parse(R"({
+    "name": "mspdirelations.xml", "type": 1, "wbs": "0",
+    "start": "2006-09-21T08:00:00", "finish": "2006-09-25T17:00:00"})"));
   const json* task = taskByUid(project, 3);
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(*task, json::parse(R"({
-    "uid": 3, "name": "Task 3", "outlineLevel": 1, "wbs": "3", "priority": 500, "type": 0,
-    "percentComplete": 0, "start": "2006-09-25T08:00:00", "finish": "2006-09-25T17:00:00",
+    "uid": 3, "name": "Task 3", "outlineLevel": 1, "wbs": "3",
+    "start": "2006-09-25T08:00:00", "finish": "2006-09-25T17:00:00",
     "predecessors": [{"uid": 2, "type": 3, "lag": 480}]})"));
 }
 
@@ -111,7 +115,10 @@ TEST(ReadProjectXml, MapsResourceTypesDespiteUnknownAndMisplacedElements) {
   json project = readProjectXml(fixture("resource-type-project2016-mspdi.xml"));
   const json& resources = project["resources"];
   ASSERT_EQ(resources.size(), 15u);
-  EXPECT_EQ(resources[0], json({{"uid", 1}, {"name", "Cost Resource 1"}, {"type", 2}}));
+  EXPECT_EQ(resources[0], json({{"uid", 1},
+                                {"name", "Cost Resource 1"},
+                                {"type", 2},
+                                {"fields", {{"205520898", "C"}}}}));  // its Initials
   EXPECT_EQ(resources[5]["name"], "Material Resource 1");
   EXPECT_EQ(resources[5]["type"], 1);
   EXPECT_EQ(resources[10]["name"], "Work Resource 1");
@@ -131,8 +138,7 @@ TEST(ReadProjectXml, ReadsCustomFieldValuesOfSummaryTasksAndResources) {
 TEST(ReadProjectXml, AttachesAssignmentsToTheirTasksWithWorkInMinutes) {
   json project = readProjectXml(fixture("assignment-assignments-project2002-mspdi.xml"));
   // Work PT80H0M0S: hours beyond a day.
-  EXPECT_EQ(project["tasks"][1]["assignments"],
-            json::parse(R"([{"resource": 2, "work": 4800, "delay": 0}])"));
+  EXPECT_EQ(project["tasks"][1]["assignments"], json::parse(R"([{"resource": 2, "work": 4800}])"));
 }
 
 TEST(ReadProjectXml, AliasesOfFieldDefinitionsAreFieldTitles) {
@@ -175,7 +181,8 @@ TEST(ParseProjectXml, LagIsInTenthsOfAMinuteExceptInPercentFormats) {
         "</PredecessorUID><Type>1</Type><LinkLag>" +
         std::string(c.linkLag) + "</LinkLag><LagFormat>" + c.lagFormat +
         "</LagFormat></PredecessorLink></Task>");
-    EXPECT_EQ(parseProjectXml(xml)["tasks"][1]["predecessors"][0]["lag"], c.lag);
+    // A lag of 0 is left out, as the application takes it by default.
+    EXPECT_EQ(parseProjectXml(xml)["tasks"][1]["predecessors"][0].value("lag", json(0)), c.lag);
   }
 }
 
@@ -198,16 +205,16 @@ TEST(ParseProjectXml, RejectsWhatIsNotAProjectDocumentNamingTheLine) {
   const Case cases[] = {
       {"", "line 1: the document has no root element"},
       {"<Project>\n<Tasks>\n<Task>\n</Tasks></Project>",
-       "line 4: the end tag </Tasks> does not match"},
-      {"<Project>\n<Tasks>", "line 2: <Tasks> is not closed"},
+       "line 4: an end tag does not match the element open there, or an element is not closed"},
+      {"<Project>\n<Tasks>", "line 2: an end tag does not match"},
       {"<Project><Name>A &nbsp; B</Name></Project>", "the unknown entity &nbsp;"},
       {"<Project><Name>A & B</Name></Project>", "'&' not followed by an entity"},
       {"<Project><Name>&#0;</Name></Project>", "&#0; names no character"},
       {"<Project><Name>&#x4g;</Name></Project>", "malformed character reference"},
-      {"<Project a=1/>", "not quoted"},
+      {"<Project a=1/>", "an attribute is malformed (its value not quoted?)"},
       {"<Project a='1' a='2'/>", "the attribute a is repeated"},
       {"<Project/>\n<Project/>", "line 2: content after the root element"},
-      {"<Project><!-- note </Project>", "a comment is not closed"},
+      {"<Project><!-- note </Project>", "a comment is malformed or not closed"},
       {"<Project>\xC3(</Project>", "not valid UTF-8"},
       {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Project/>", "encoded as ISO-8859-1"},
       {"<Schedule xmlns=\"http://schemas.microsoft.com/project\"/>",
@@ -237,19 +244,20 @@ TEST(XmlParse, DecodesReferencesCdataAndLineEndsAndSkipsMarkup) {
       {"&#233;t&#xE9; &#x20AC; &#128512;", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {"<![CDATA[a <b> & c]]>", "a <b> & c"},
       {"a<!-- x -->b<?pi y?>c", "abc"},
+      {"x<![CDATA[ & ]]>y", "x & y"},
       {"line1\r\nline2\rline3&#13;", "line1\nline2\nline3\r"},
       {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87", "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inner);
     std::string doc = std::string("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") +
-                      "<!DOCTYPE r [<!ENTITY e \"x\">]>\n<!-- c --><r a=\"1 &amp;\t2\"><n>" +
-                      c.inner + "</n></r>";
-    xml::Element root = xml::parse(doc);
-    EXPECT_EQ(*root.attribute("a"), "1 & 2");
-    ASSERT_NE(root.child("n"), nullptr);
-    EXPECT_EQ(root.child("n")->text, c.text);
-    EXPECT_EQ(root.child("n")->line, 3);
+                      "<!DOCTYPE r>\n<!-- c --><r a=\"1 &amp;\t2\"><n>" + c.inner + "</n></r>";
+    auto document = xml::parse(doc);
+    pugi::xml_node root = document->tree.document_element();
+    EXPECT_STREQ(root.attribute("a").value(), "1 & 2");
+    ASSERT_TRUE(root.child("n"));
+    EXPECT_STREQ(root.child("n").child_value(), c.text);
+    EXPECT_EQ(xml::lineOf(*document, root.child("n")), 3);
   }
 }
 
@@ -258,7 +266,8 @@ TEST(XmlParse, RefusesAnAttributeWrittenTwiceInShortAndLongTags) {
   for (int count : {2, 15, 16, 17, 40}) {
     std::string tag = "<r";
     for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=\"x\"";
-    EXPECT_NO_THROW(xml::parse(tag + "/>")) << count;
+    std::string single = tag + "/>";
+    EXPECT_NO_THROW(xml::parse(single)) << count;
     for (int again : {0, count - 1}) {
       std::string doc = tag + " a" + std::to_string(again) + "=\"y\"/>";
       EXPECT_THROW(xml::parse(doc), xml::ParseError) << count << " then a" << again;
@@ -269,8 +278,104 @@ TEST(XmlParse, RefusesAnAttributeWrittenTwiceInShortAndLongTags) {
 TEST(XmlParse, LimitsNestingDepth) {
   std::string deep;
   for (int i = 0; i < 300; ++i) deep += "<a>";
+  for (int i = 0; i < 300; ++i) deep += "</a>";
   EXPECT_THROW(xml::parse(deep), xml::ParseError);
 }
+
+// What a hostile file may hold: each is refused with a message naming the fault, or read as it
+// is meant, and none hangs the reader or exhausts the stack.
+struct HostileCase {
+  const char* name;
+  std::string document;
+  const char* refusal;  // nullptr: read, its task named "ok"
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+std::string manyAttributes(int count) {
+  std::string tag = "<Project xmlns=\"http://schemas.microsoft.com/project\"";
+  for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=\"x\"";
+  return tag + "><Tasks><Task><UID>1</UID><Name>ok</Name></Task></Tasks></Project>";
+}
+
+std::string deepNesting(int levels) {
+  std::string out = "<Project><Notes>";
+  for (int i = 0; i < levels; ++i) out += "<a>";
+  for (int i = 0; i < levels; ++i) out += "</a>";
+  return out + "</Notes></Project>";
+}
+
+std::string utf16(const std::string& ascii, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : ascii) {
+    if (bigEndian) out += '\0';
+    out += c;
+    if (!bigEndian) out += '\0';
+  }
+  return out;
+}
+
+const std::string kOk =
+    "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task>"
+    "<UID>1</UID><Name>ok</Name></Task></Tasks></Project>";
+
+class HostileXmlTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileXmlTest, IsRefusedWithAMessageOrReadCorrectly) {
+  const HostileCase& c = GetParam();
+  std::optional<AutomationError> error;
+  json project;
+  try {
+    project = parseProjectXml(c.document);
+  } catch (const AutomationError& e) {
+    error = e;
+  }
+  if (!c.refusal) {
+    ASSERT_FALSE(error) << error->description();
+    EXPECT_EQ(project["tasks"][0]["name"], "ok");
+    return;
+  }
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->number(), 1004);
+  EXPECT_NE(error->description().find(c.refusal), std::string::npos) << error->description();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileXmlTest,
+    ::testing::Values(
+        HostileCase{"HundredThousandAttributes", manyAttributes(100000), nullptr},
+        HostileCase{"AttributeRepeatedAmongHundredThousand",
+                    manyAttributes(100000).insert(8, " a99999=\"y\""), "a99999 is repeated"},
+        HostileCase{"EntityExpansion",
+                    "<!DOCTYPE Project [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                    "<Project><Name>&b;</Name></Project>",
+                    "declares entities"},
+        HostileCase{"ExternalEntity",
+                    "<!DOCTYPE Project [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                    "<Project><Name>&x;</Name></Project>",
+                    "declares entities"},
+        HostileCase{"UndeclaredEntity", "<Project><Name>&x;</Name></Project>",
+                    "the unknown entity &x;"},
+        HostileCase{"ExternalDocumentTypeIsNotFetched",
+                    "<!DOCTYPE Project SYSTEM \"http://example.invalid/p.dtd\">" + kOk, nullptr},
+        HostileCase{"HundredThousandLevels", deepNesting(100000), "nest more than 256 deep"},
+        HostileCase{"ControlCharacterReference", "<Project><Name>a&#1;b</Name></Project>",
+                    "&#1; names no character XML allows"},
+        HostileCase{"RawControlCharacter",
+                    "<Project><Name>a\x01"
+                    "b</Name></Project>",
+                    "the control character U+0001"},
+        HostileCase{"RawNul", std::string("<Project><Name>a\0b</Name></Project>", 35),
+                    "the control character U+0000"},
+        HostileCase{"NulReference", "<Project><Name>a&#0;b</Name></Project>",
+                    "&#0; names no character"},
+        HostileCase{"Utf16LittleEndian", utf16(kOk, false), nullptr},
+        HostileCase{"Utf16BigEndianDeclared",
+                    utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + kOk, true), nullptr},
+        HostileCase{"Utf16CutShort", utf16(kOk, false) + "x", "not valid UTF-16"},
+        HostileCase{"LoneSurrogate", utf16(kOk, false).insert(4, std::string("\x00\xD8", 2)),
+                    "not valid UTF-16"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // XML white space around a value is not part of it; the application's own trim removes spaces
 // only, so the two must not be mixed up.
@@ -316,7 +421,7 @@ TEST(ParseProjectXml, ReadsValuesBrokenOverLinesAndIndentedWithTabs) {
   EXPECT_EQ(parseProjectXml(xml), json::parse(R"({
     "start": "2025-01-06T08:00:00",
     "tasks": [{"uid": 7, "name": "\tBuild", "fields": {"188743731": "x"},
-               "assignments": [{"resource": 4, "work": 960, "delay": 0}]},
+               "assignments": [{"resource": 4, "work": 960}]},
               {"uid": 8, "blank": true}],
     "resources": [{"uid": 4, "name": "Ola"}]})"));
 }
@@ -379,8 +484,33 @@ const json kRichProject = json::parse(R"({
   ]
 })");
 
+// The project as reading gives it back: the values the application takes by default (priority
+// 500, type 0, no % complete, FS links without lag, no delay) are left out.
+json withoutDefaults(json project) {
+  auto drop = [](json& object, const char* key, const json& otherwise) {
+    if (object.is_object() && object.value(key, json()) == otherwise) object.erase(key);
+  };
+  auto task = [&](json& row) {
+    drop(row, "priority", 500);
+    drop(row, "type", 0);
+    drop(row, "percentComplete", 0);
+    if (row.contains("predecessors")) {
+      for (json& link : row["predecessors"]) {
+        drop(link, "type", 1);
+        drop(link, "lag", 0);
+      }
+    }
+    if (row.contains("assignments")) {
+      for (json& item : row["assignments"]) drop(item, "delay", 0);
+    }
+  };
+  if (project.contains("summary")) task(project["summary"]);
+  for (json& row : project["tasks"]) task(row);
+  return project;
+}
+
 TEST(FormatProjectXml, RoundTripsARichProject) {
-  EXPECT_EQ(parseProjectXml(formatProjectXml(kRichProject)), kRichProject);
+  EXPECT_EQ(parseProjectXml(formatProjectXml(kRichProject)), withoutDefaults(kRichProject));
 }
 
 TEST(FormatProjectXml, WritesAProjectDocumentInSchemaOrder) {
@@ -392,38 +522,41 @@ TEST(FormatProjectXml, WritesAProjectDocumentInSchemaOrder) {
   // Element orders of the schema, for the elements written.
   const std::vector<std::pair<std::string, std::vector<std::string>>> orders = {
       {"Project",
-       {"SaveVersion", "Name", "Title", "StartDate", "FinishDate", "ExtendedAttributes", "Tasks",
-        "Resources", "Assignments"}},
+       {"SaveVersion", "Name", "Title", "StartDate", "FinishDate", "CurrencyCode",
+        "ExtendedAttributes", "Tasks", "Resources", "Assignments"}},
       {"Task",
        {"UID", "ID", "Name", "Type", "IsNull", "WBS", "OutlineLevel", "Priority", "Start", "Finish",
         "IsSubproject", "SubprojectName", "PercentComplete", "Hyperlink", "HyperlinkAddress",
-        "Notes", "PredecessorLink", "ExtendedAttribute"}},
+        "HyperlinkSubAddress", "Notes", "PredecessorLink", "ExtendedAttribute"}},
       {"Resource",
        {"UID", "ID", "Name", "Type", "IsNull", "EmailAddress", "ExtendedAttribute",
         "IsCostResource"}},
-      {"Assignment", {"UID", "TaskUID", "ResourceUID", "Delay", "Work"}},
+      {"Assignment", {"UID", "TaskUID", "ResourceUID", "Delay", "Units", "Work"}},
       {"PredecessorLink", {"PredecessorUID", "Type", "LinkLag", "LagFormat"}},
       {"ExtendedAttribute", {"FieldID", "FieldName", "Value", "Alias"}}};
-  std::vector<const xml::Element*> pending;
-  xml::Element root = xml::parse(text);
-  pending.push_back(&root);
+  std::vector<pugi::xml_node> pending;
+  auto document = xml::parse(text);
+  pugi::xml_node root = document->tree.document_element();
+  pending.push_back(root);
   while (!pending.empty()) {
-    const xml::Element* element = pending.back();
+    pugi::xml_node element = pending.back();
     pending.pop_back();
     for (const auto& [name, order] : orders) {
-      if (element->name != name) continue;
+      if (element.name() != name) continue;
       size_t last = 0;
-      for (const xml::Element& child : element->children) {
-        auto at = std::find(order.begin(), order.end(), child.name);
-        ASSERT_NE(at, order.end()) << child.name << " in " << name;
+      for (pugi::xml_node child : element.children()) {
+        auto at = std::find(order.begin(), order.end(), child.name());
+        ASSERT_NE(at, order.end()) << child.name() << " in " << name;
         size_t index = static_cast<size_t>(at - order.begin());
-        EXPECT_GE(index, last) << child.name << " after " << order[last] << " in " << name;
+        EXPECT_GE(index, last) << child.name() << " after " << order[last] << " in " << name;
         last = index;
       }
     }
-    for (const xml::Element& child : element->children) pending.push_back(&child);
+    for (pugi::xml_node child : element.children()) {
+      if (child.type() == pugi::node_element) pending.push_back(child);
+    }
   }
-  EXPECT_EQ(root.child("Tasks")->children.front().child("UID")->text, "0");
+  EXPECT_STREQ(root.child("Tasks").first_child().child("UID").child_value(), "0");
 }
 
 TEST(FormatProjectXml, WritesWhatTheDocumentHasNoFormForInTheFormsItHas) {
@@ -437,8 +570,7 @@ TEST(FormatProjectXml, WritesWhatTheDocumentHasNoFormForInTheFormsItHas) {
       {R"({"uid": 4, "start": "2025-01-06", "finish": "2025-01-06T17:30"})",
        R"({"uid": 4, "start": "2025-01-06T00:00:00", "finish": "2025-01-06T17:30:00"})"},
       {R"({"uid": 2, "predecessors": [{"uid": 2, "lag": "2d"}, {"uid": 2, "lag": "1.5eh"}]})",
-       R"({"uid": 2, "predecessors": [{"uid": 2, "type": 1, "lag": 960},
-                                      {"uid": 2, "type": 1, "lag": 90}]})"},
+       R"({"uid": 2, "predecessors": [{"uid": 2, "lag": 960}, {"uid": 2, "lag": 90}]})"},
       {R"({"uid": 2, "assignments": [{"resource": 1, "work": "3d", "delay": "1h"}]})",
        R"({"uid": 2, "assignments": [{"resource": 1, "work": 1440, "delay": 60}]})"},
   };
@@ -496,7 +628,7 @@ class ProjectXmlFile : public ::testing::Test {
 TEST_F(ProjectXmlFile, WritesAndReadsBackWithTheNameOfThePath) {
   std::string path = (dir_ / "Master.xml").string();
   writeProjectXml(kRichProject, path);
-  json expected = kRichProject;
+  json expected = withoutDefaults(kRichProject);
   expected["fullName"] = path;
   expected["name"] = "Master.xml";
   EXPECT_EQ(readProjectXml(path), expected);
@@ -514,7 +646,7 @@ TEST_F(ProjectXmlFile, RaisesForFilesItCannotOpenWriteOrRead) {
   error = errorOf([&] { writeProjectXml(kRichProject, nowhere); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->number(), 1004);
-  EXPECT_EQ(error->description(), "cannot write file " + nowhere);
+  EXPECT_EQ(error->description(), "cannot write " + nowhere + ": No such file or directory");
 
   std::string other = (dir_ / "other.xml").string();
   std::ofstream(other) << "<Workbook/>";

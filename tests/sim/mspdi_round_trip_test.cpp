@@ -1,0 +1,259 @@
+// Real schedules through the simulated application: every fixture opened and saved unchanged
+// comes back as an equivalent document, and an edited one stays valid against the schema when the
+// original was.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "sim/sim_fixture.hpp"
+
+namespace marlowick::sim::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(MARLOWICK_FIXTURES) / "mspdi";
+
+std::vector<std::string> fixtureNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kFixtures)) {
+    if (entry.path().extension() == ".xml") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string trimmed(std::string_view text) {
+  size_t from = text.find_first_not_of(" \t\r\n");
+  if (from == std::string_view::npos) return "";
+  return std::string(text.substr(from, text.find_last_not_of(" \t\r\n") - from + 1));
+}
+
+std::string textOf(pugi::xml_node element) {
+  std::string text;
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+      text += child.value();
+  }
+  return trimmed(text);
+}
+
+// The first place where the two elements differ in name, attributes, text or child elements
+// (white space around texts aside); "" when they do not.
+std::string differenceOf(pugi::xml_node a, pugi::xml_node b, const std::string& path) {
+  std::string here = path + "/" + a.name();
+  if (std::string_view(a.name()) != b.name()) return here + ": <" + b.name() + "> instead";
+  std::map<std::string, std::string> attributesA, attributesB;
+  for (auto at : a.attributes()) attributesA[at.name()] = at.value();
+  for (auto at : b.attributes()) attributesB[at.name()] = at.value();
+  if (attributesA != attributesB) return here + ": other attributes";
+  if (textOf(a) != textOf(b)) return here + ": '" + textOf(b) + "' instead of '" + textOf(a) + "'";
+  pugi::xml_node x = a.first_element_by_path("."), y = b;
+  x = a.first_child();
+  y = b.first_child();
+  size_t index = 0;
+  auto nextElement = [](pugi::xml_node n) {
+    while (n && n.type() != pugi::node_element) n = n.next_sibling();
+    return n;
+  };
+  for (x = nextElement(x), y = nextElement(y); x || y;
+       x = nextElement(x.next_sibling()), y = nextElement(y.next_sibling()), ++index) {
+    std::string at = here + "[" + std::to_string(index) + "]";
+    if (!x) return at + ": <" + y.name() + "> added";
+    if (!y) return at + ": <" + x.name() + "> lost";
+    if (std::string d = differenceOf(x, y, here); !d.empty()) return d;
+  }
+  return "";
+}
+
+std::string difference(const fs::path& original, const fs::path& saved) {
+  pugi::xml_document a, b;
+  EXPECT_TRUE(a.load_file(original.c_str()));
+  EXPECT_TRUE(b.load_file(saved.c_str()));
+  return differenceOf(a.document_element(), b.document_element(), "");
+}
+
+bool validates(const fs::path& file) {
+  std::string command = "xmllint --noout --schema '" +
+                        (kFixtures / "mspdi_pj15-correct.xsd").string() + "' '" + file.string() +
+                        "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+class MspdiRoundTrip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("mspdi_round_trip_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir / "saved");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // The fixture opened from a copy of its own name, in an application of its own (custom field
+  // titles are the application's, and would pass to the next document).
+  Ref<Project> open(const std::string& name) {
+    world = worldOf(R"({"projects": []})");
+    app = world->application();
+    fs::copy_file(kFixtures / name, dir / name);
+    app->FileOpen((dir / name).string());
+    return app->ActiveProject();
+  }
+  fs::path save(const Ref<Project>& project, const std::string& name) {
+    fs::path path = dir / "saved" / name;
+    project->SaveAs(path.string(), Variant(), Variant());
+    return path;
+  }
+
+  fs::path dir;
+  std::shared_ptr<World> world = worldOf(R"({"projects": []})");
+  Ref<Application> app = world->application();
+};
+
+TEST_F(MspdiRoundTrip, EveryFixtureSavedUnchangedIsTheSameDocument) {
+  std::vector<std::string> names = fixtureNames();
+  EXPECT_EQ(names.size(), 24u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    // The project bears the name of its file, which the document holds: saved under the name it
+    // holds, it is the same.
+    pugi::xml_document original;
+    original.load_file((kFixtures / name).c_str());
+    std::string held = original.document_element().child_value("Name");
+    try {
+      Ref<Project> project = open(name);
+      fs::path saved = save(project, held.empty() ? name : held);
+      EXPECT_EQ(difference(kFixtures / name, saved), "");
+      app->FileClose(Variant(0));
+    } catch (const AutomationError& e) {
+      ADD_FAILURE() << e.number() << " " << e.description();
+    }
+  }
+}
+
+// The edits a host makes, each on its own, to the first task that is not blank.
+struct Edit {
+  const char* name;
+  void (*apply)(const Ref<Project>&);
+};
+
+Ref<Task> firstTask(const Ref<Project>& project) {
+  for (auto& t : project->GetTasks()->Items()) {
+    if (t) return t;
+  }
+  return project->GetTasks()->Add(Variant("First"), Variant());
+}
+
+const Edit kEdits[] = {
+    {"Rename", [](const Ref<Project>& p) { firstTask(p)->SetName("Renamed & <checked>"); }},
+    {"NewTask", [](const Ref<Project>& p) { p->GetTasks()->Add(Variant("Added"), Variant()); }},
+    {"DeletedRow", [](const Ref<Project>& p) { firstTask(p)->Delete(); }},
+    {"ChangedField",
+     [](const Ref<Project>& p) {
+       Ref<Task> task = firstTask(p);
+       task->SetField(188744016, "REV-7");      // Text30
+       task->SetField(188743752, "Yes");        // Flag1
+       task->SetField(188743783, "3 days");     // Duration1
+       task->SetField(188743786, "$1,234.50");  // Cost1
+       task->SetField(188743945, "1/6/2025");   // Date1
+     }},
+};
+
+TEST_F(MspdiRoundTrip, EditedDocumentsStayValidWhenTheOriginalWas) {
+  int valid = 0;
+  for (const std::string& name : fixtureNames()) {
+    if (!validates(kFixtures / name)) continue;
+    ++valid;
+    for (const Edit& edit : kEdits) {
+      SCOPED_TRACE(name + " " + edit.name);
+      Ref<Project> project = open(name);
+      edit.apply(project);
+      fs::path saved = save(project, std::string(edit.name) + "-" + name);
+      EXPECT_TRUE(validates(saved));
+      app->FileClose(Variant(0));
+      fs::remove(dir / name);
+    }
+  }
+  EXPECT_EQ(valid, 4);
+}
+
+TEST_F(MspdiRoundTrip, ACreatedDocumentIsValid) {
+  auto created = worldOf(R"({"projects": [{"name": "Plan", "summary": {"name": "PLAN-1"},
+    "tasks": [{"name": "A", "fields": {"Text30": "T-1", "Flag1": "Yes", "Cost1": "$5.00"}},
+              {"name": "B", "outlineLevel": 2,
+               "assignments": [{"resource": 1, "units": 0.5, "work": 960}]},
+              {"blank": true}, {"name": "C", "predecessors": [{"uid": 2, "lag": "2ew"}]}],
+    "resources": [{"name": "Anna", "fields": {"Initials": "AK", "Group": "Design"}},
+                  {"name": "Steel", "type": 1}, {"name": "Travel", "type": 2}]}]})");
+  fs::path path = dir / "saved" / "created.xml";
+  created->application()->ActiveProject()->SaveAs(path.string(), Variant(), Variant());
+  EXPECT_TRUE(validates(path));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("<CurrencyCode>USD</CurrencyCode>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace marlowick::sim::testing
+
+namespace marlowick::sim::testing {
+namespace {
+
+// The ExtendedAttribute of the task (by UID) for the field, in the saved document.
+pugi::xml_node attributeOf(const pugi::xml_document& saved, const char* uid, const char* field) {
+  for (pugi::xml_node task : saved.document_element().child("Tasks").children("Task")) {
+    if (std::string_view(task.child_value("UID")) != uid) continue;
+    for (pugi::xml_node a : task.children("ExtendedAttribute")) {
+      if (std::string_view(a.child_value("FieldID")) == field) return a;
+    }
+  }
+  return {};
+}
+
+TEST_F(MspdiRoundTrip, ChangedValuesAreWrittenInTheFormsOfTheFormat) {
+  Ref<Project> project = open("mspdirelations.xml");
+  Ref<Task> task = firstTask(project);
+  task->SetField(188743752, "Yes");        // Flag1
+  task->SetField(188743783, "3 days");     // Duration1
+  task->SetField(188743786, "$1,234.50");  // Cost1
+  task->SetField(188743945, "1/6/2025");   // Date1
+  task->SetField(188743899, "Sheet1!A1");  // Hyperlink SubAddress
+  pugi::xml_document saved;
+  ASSERT_TRUE(saved.load_file(save(project, "mspdirelations.xml").c_str()));
+  std::string uid = std::to_string(task->UniqueID());
+  EXPECT_STREQ(attributeOf(saved, uid.c_str(), "188743752").child_value("Value"), "1");
+  pugi::xml_node duration = attributeOf(saved, uid.c_str(), "188743783");
+  EXPECT_STREQ(duration.child_value("Value"), "PT24H0M0S");
+  EXPECT_STREQ(duration.child_value("DurationFormat"), "7");
+  EXPECT_STREQ(attributeOf(saved, uid.c_str(), "188743786").child_value("Value"), "123450");
+  EXPECT_STREQ(attributeOf(saved, uid.c_str(), "188743945").child_value("Value"),
+               "2025-01-06T08:00:00");
+  bool subAddress = false;
+  for (pugi::xml_node t : saved.document_element().child("Tasks").children("Task")) {
+    if (std::string_view(t.child_value("UID")) == uid) {
+      subAddress = std::string_view(t.child_value("HyperlinkSubAddress")) == "Sheet1!A1";
+    }
+  }
+  EXPECT_TRUE(subAddress);
+  // Opened again, the fields show what was written.
+  app->FileClose(Variant(0));
+  app->FileOpen((dir / "saved" / "mspdirelations.xml").string());
+  Ref<Task> again = firstTask(app->ActiveProject());
+  EXPECT_EQ(again->GetField(188743752), "Yes");
+  EXPECT_EQ(again->GetField(188743783), "3 days");
+  EXPECT_EQ(again->GetField(188743786), "$1,234.50");
+  EXPECT_EQ(again->GetField(188743899), "Sheet1!A1");
+}
+
+}  // namespace
+}  // namespace marlowick::sim::testing
