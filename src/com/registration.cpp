@@ -69,10 +69,22 @@ HRESULT registerClass(const std::wstring& path) {
   return hr;
 }
 
+bool keyExists(const std::wstring& key) {
+  HKEY handle = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+    return false;
+  }
+  RegCloseKey(handle);
+  return true;
+}
+
 HRESULT unregisterLibrary() {
-  const HRESULT hr = UnRegisterTypeLib(LIBID_Marlowick, 1, 0, LOCALE_NEUTRAL, SYS_WIN64);
-  // Whatever the library's registration left behind (an emptied key), and nothing else.
   const std::wstring library = L"TypeLib\\" + guidText(LIBID_Marlowick);
+  // Not registered (any more): nothing to remove.
+  const HRESULT hr = keyExists(library + L"\\1.0")
+                         ? UnRegisterTypeLib(LIBID_Marlowick, 1, 0, LOCALE_NEUTRAL, SYS_WIN64)
+                         : S_OK;
+  // Whatever the library's registration left behind (an emptied key), and nothing else.
   HKEY handle = nullptr;
   if (RegOpenKeyExW(HKEY_CLASSES_ROOT, library.c_str(), 0, KEY_READ, &handle) == ERROR_SUCCESS) {
     DWORD subkeys = 0;
@@ -83,7 +95,7 @@ HRESULT unregisterLibrary() {
   }
   const std::wstring face = L"Interface\\" + guidText(__uuidof(_Integration));
   deleteTree(face);
-  return hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_CANTLOADLIBRARY ? S_OK : hr;
+  return hr;
 }
 
 }  // namespace

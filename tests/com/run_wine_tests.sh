@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Windows tests under Wine, in a fresh prefix of the build that is shut down at the end:
+# registration and unregistration of marlowick.dll, then marlowick_sim.dll (the same server with
+# the simulated application) called from VBScript and from a C++ host.
+#   run_wine_tests.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build="$1"
+source="$2"
+export WINEPREFIX="$build/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+failures=0
+
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+# Windows programs take Z:\ paths; a Unix path there silently names nothing.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+stop() {
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+}
+trap stop EXIT
+
+rm -rf "$WINEPREFIX"
+timeout 180 wine wineboot >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+
+dll="$(winpath "$build/src/com/marlowick.dll")"
+clsid='HKCR\CLSID\{E49611D5-DBE7-4B43-9F6E-E2773FC92579}'
+keys=("$clsid" 'HKCR\Marlowick.Integration' 'HKCR\TypeLib\{35915E9D-E5D9-4786-94E6-D071CCA247C9}'
+  'HKCR\Interface\{BEAC766F-CCB5-4BAD-A580-E195C5B84A73}')
+present() { wine reg query "$1" >/dev/null 2>&1; }
+
+# --- registration ------------------------------------------------------------------------------
+wine regsvr32 /s "$dll" || fail "regsvr32 marlowick.dll"
+for key in "${keys[@]}"; do present "$key" || fail "no key $key after registration"; done
+wine reg query "$clsid\\InprocServer32" /v ThreadingModel 2>/dev/null | grep -q Apartment ||
+  fail "ThreadingModel is not Apartment"
+present 'HKCR\TypeLib\{FD94C7B2-2473-4A6D-A73E-7C524DCFA6A6}' &&
+  fail "registration wrote the host's library"
+wine regsvr32 /s /u "$dll" || fail "regsvr32 /u marlowick.dll"
+wine regsvr32 /s /u "$dll" || fail "a second regsvr32 /u"
+for key in "${keys[@]}"; do present "$key" && fail "key $key left after unregistration"; done
+
+# --- the server with the simulated application -------------------------------------------------
+wine regsvr32 /s "$(winpath "$build/tests/com/marlowick_sim.dll")" || fail "regsvr32 marlowick_sim.dll"
+wine regsvr32 /s "$(winpath "$build/tests/com/trace_stand_in.dll")" || fail "regsvr32 trace_stand_in.dll"
+export MARLOWICK_SIM_WORLD="$(winpath "$source/examples/footbridge.json")"
+
+# A VBScript run passes when it exits 0 and its last line says no test failed.
+vbscript() {
+  local script="$1" sentinel="$2" out
+  out="$(timeout 120 wine cscript //nologo "$(winpath "$script")" 2>&1 | tr -d '\r')"
+  local rc=$?
+  echo "$out"
+  [ $rc -eq 0 ] || fail "$script exited $rc"
+  echo "$out" | tail -n 1 | grep -Eq "$sentinel" || fail "$script did not reach its last line"
+}
+vbscript "$source/tests/com/integration_test.vbs" '^vbscript tests: [0-9]+ passed, 0 failed$'
+vbscript "$source/docs/examples/host.vbs" '^done$'
+
+trace="$build/tests/com/host-trace.txt"
+rm -f "$trace"
+MARLOWICK_TRACE_FILE="$(winpath "$trace")" timeout 300 wine "$build/tests/com/host_test.exe" \
+  "$(winpath "$build/tests/com/marlowick_sim.dll")" | tr -d '\r' | tee "$build/tests/com/host-test.log"
+grep -Eq '^host tests: [0-9]+ passed, 0 failed$' "$build/tests/com/host-test.log" ||
+  fail "the C++ host tests"
+
+echo "windows tests: $failures failure(s)"
+[ "$failures" -eq 0 ]
