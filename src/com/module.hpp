@@ -15,6 +15,9 @@ bool canUnload();
 HMODULE moduleHandle();
 std::wstring modulePath();
 
+// The class object of Integration (static: its references count as locks).
+IClassFactory& factory();
+
 // Installs the platform behind the component (the application, the global object, the file
 // system object) and the host trace factory, once per process before the first object.
 void installPlatform();

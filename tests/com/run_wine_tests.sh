@@ -67,5 +67,18 @@ MARLOWICK_TRACE_FILE="$(winpath "$trace")" timeout 300 wine "$build/tests/com/ho
 grep -Eq '^host tests: [0-9]+ passed, 0 failed$' "$build/tests/com/host-test.log" ||
   fail "the C++ host tests"
 
+# --- equivalence: each script through marlowick_sim.dll as through marlowick run --------------
+sweep="$build/tests/com/sweep.json"
+wine "$build/tests/com/script_host.exe" --sweep "$(winpath "$source/examples/footbridge.json")" \
+  "$(winpath "$sweep")" | tr -d '\r' || fail "writing the sweep over every operation"
+for script in "$source"/tests/com/scripts/*.json "$source"/examples/quickstart.json \
+  "$source"/examples/first-contact.json "$sweep"; do
+  out="$build/tests/com/equivalence"
+  rm -rf "$out" && mkdir -p "$out"
+  MARLOWICK_SIM_SCRIPT="$(winpath "$script")" MARLOWICK_TRACE_FILE="$(winpath "$out/com-trace.txt")" \
+    timeout 120 wine "$build/tests/com/script_host.exe" "$(winpath "$script")" "$(winpath "$out")" |
+    tr -d '\r' || fail "equivalence of $script"
+done
+
 echo "windows tests: $failures failure(s)"
 [ "$failures" -eq 0 ]
