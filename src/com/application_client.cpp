@@ -52,8 +52,9 @@ class Arguments {
 
 class Peer : public DispatchBacked {
  public:
-  explicit Peer(ComPtr<IDispatch> d) : d_(std::move(d)) {}
+  explicit Peer(ComPtr<IDispatch> d) : d_(std::move(d)), identity_(identityOf(d_.get())) {}
   IDispatch* dispatch() const override { return d_.get(); }
+  const void* peerIdentity() const { return identity_; }
 
  protected:
   Variant invoke(MemberRef m, WORD flags, std::initializer_list<Variant> values = {}) {
@@ -131,6 +132,7 @@ class Peer : public DispatchBacked {
   }
 
   ComPtr<IDispatch> d_;
+  const void* identity_;
   std::map<std::wstring, DISPID> ids_;
 };
 
@@ -138,7 +140,8 @@ class Peer : public DispatchBacked {
   class Class final : public ModelClass, public Peer {           \
    public:                                                       \
     using Model = ModelClass;                                    \
-    explicit Class(ComPtr<IDispatch> d) : Peer(std::move(d)) {}
+    explicit Class(ComPtr<IDispatch> d) : Peer(std::move(d)) {}  \
+    const void* identity() const override { return peerIdentity(); }
 
 class ProjectClient;
 class TaskClient;
