@@ -231,6 +231,64 @@ void unloading(const wchar_t* dllPath) {
   FreeLibrary(dll);
 }
 
+// Every member a type library declares that the object offers has the library's dispatch id:
+// the IDL and the component's operation table agree.
+void agreesWith(IDispatch* d, ITypeInfo* info, const char* what) {
+  TYPEATTR* attributes = nullptr;
+  if (FAILED(info->GetTypeAttr(&attributes))) {
+    expect(false, what);
+    return;
+  }
+  int offered = 0;
+  for (UINT i = 0; i < attributes->cFuncs; ++i) {
+    FUNCDESC* function = nullptr;
+    if (FAILED(info->GetFuncDesc(i, &function))) continue;
+    BSTR name = nullptr;
+    UINT count = 0;
+    info->GetNames(function->memid, &name, 1, &count);
+    const std::wstring member = name ? name : L"";
+    SysFreeString(name);
+    const bool own = member.rfind(L"CADintegr2_", 0) == 0 || member.rfind(L"Class_", 0) == 0;
+    const bool host = function->memid >= 1 && function->memid <= 27;
+    if (own || host) {
+      const DISPID id = idOf(d, member.c_str());
+      if (id != DISPID_UNKNOWN) {
+        ++offered;
+        expect(id == function->memid, what, function->memid);
+      }
+    }
+    info->ReleaseFuncDesc(function);
+  }
+  info->ReleaseTypeAttr(attributes);
+  expect(offered > 0, what);
+}
+
+void typeLibraries(IDispatch* d, const wchar_t* hostLibrary) {
+  UINT count = 0;
+  expect(d->GetTypeInfoCount(&count) == S_OK && count == 1, "one type information");
+  ITypeInfo* own = nullptr;
+  expect(d->GetTypeInfo(0, LOCALE_USER_DEFAULT, &own) == S_OK && own, "GetTypeInfo");
+  if (own) {
+    BSTR name = nullptr;
+    own->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr);
+    expect(name && std::wstring(name) == L"_Integration", "the type information of _Integration");
+    SysFreeString(name);
+    agreesWith(d, own, "_Integration's ids are the operation table's");
+    own->Release();
+  }
+  ITypeLib* library = nullptr;
+  ITypeInfo* host = nullptr;
+  if (SUCCEEDED(LoadTypeLibEx(hostLibrary, REGKIND_NONE, &library))) {
+    library->GetTypeInfoOfGuid(__uuidof(CADintegr2), &host);
+    library->Release();
+  }
+  expect(host != nullptr, "CADintegr2 in the host library's declaration");
+  if (host) {
+    agreesWith(d, host, "CADintegr2's ids are the operation table's");
+    host->Release();
+  }
+}
+
 SIZE_T privateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof(counters);
@@ -283,12 +341,13 @@ void traced(const char* traceFile) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::printf("usage: host_test DLL-PATH\n");
+  if (argc < 3) {
+    std::printf("usage: host_test DLL-PATH HOST-TYPE-LIBRARY\n");
     return 2;
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const std::wstring dllPath(argv[1], argv[1] + std::strlen(argv[1]));
+  const std::wstring hostLibrary(argv[2], argv[2] + std::strlen(argv[2]));
   IDispatch* d = create<IDispatch>(IID_IDispatch);
   expect(d != nullptr, "CoCreateInstance Marlowick.Integration");
   if (d) {
@@ -296,6 +355,7 @@ int main(int argc, char** argv) {
     throughBothVtables(d);
     collectionsAndUnicode(d);
     failures(d);
+    typeLibraries(d, hostLibrary.c_str());
     d->Release();
   }
   twoObjects();

@@ -45,7 +45,6 @@ for key in "${keys[@]}"; do present "$key" && fail "key $key left after unregist
 
 # --- the server with the simulated application -------------------------------------------------
 wine regsvr32 /s "$(winpath "$build/tests/com/marlowick_sim.dll")" || fail "regsvr32 marlowick_sim.dll"
-wine regsvr32 /s "$(winpath "$build/tests/com/trace_stand_in.dll")" || fail "regsvr32 trace_stand_in.dll"
 export MARLOWICK_SIM_WORLD="$(winpath "$source/examples/footbridge.json")"
 
 # A VBScript run passes when it exits 0 and its last line says no test failed.
@@ -57,13 +56,18 @@ vbscript() {
   [ $rc -eq 0 ] || fail "$script exited $rc"
   echo "$out" | tail -n 1 | grep -Eq "$sentinel" || fail "$script did not reach its last line"
 }
-vbscript "$source/tests/com/integration_test.vbs" '^vbscript tests: [0-9]+ passed, 0 failed$'
+# With the host's trace class not registered, tracing is skipped and all else works.
 vbscript "$source/docs/examples/host.vbs" '^done$'
+wine regsvr32 /s "$(winpath "$build/tests/com/trace_stand_in.dll")" || fail "regsvr32 trace_stand_in.dll"
+vbscript "$source/tests/com/integration_test.vbs" '^vbscript tests: [0-9]+ passed, 0 failed$'
+MARLOWICK_SIM_WORLD="$(winpath "$source/tests/com/fixtures/failing_trace.json")" \
+  vbscript "$source/tests/com/trace_failure_test.vbs" '^trace failure tests: [0-9]+ passed, 0 failed$'
 
 trace="$build/tests/com/host-trace.txt"
 rm -f "$trace"
 MARLOWICK_TRACE_FILE="$(winpath "$trace")" timeout 300 wine "$build/tests/com/host_test.exe" \
-  "$(winpath "$build/tests/com/marlowick_sim.dll")" | tr -d '\r' | tee "$build/tests/com/host-test.log"
+  "$(winpath "$build/tests/com/marlowick_sim.dll")" \
+  "$(winpath "$build/src/com/generated/CADintegrCOM2.tlb")" | tr -d '\r' | tee "$build/tests/com/host-test.log"
 grep -Eq '^host tests: [0-9]+ passed, 0 failed$' "$build/tests/com/host-test.log" ||
   fail "the C++ host tests"
 

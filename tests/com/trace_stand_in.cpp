@@ -1,7 +1,7 @@
 // A stand-in for the host's trace class (its CLSID and IID), for the tests under Wine: each call
 // appends a line "OPERATION<TAB>TEXT" to the file MARLOWICK_TRACE_FILE names, as the
 // command-line host's --trace file has it. With the variable unset it writes nothing. A text
-// starting with "FAIL:" makes the call fail with E_FAIL and an IErrorInfo, as a broken trace
+// holding "FAIL-TRACE" makes the call fail with E_FAIL and an IErrorInfo, as a broken trace
 // object would.
 #include <windows.h>
 #include <oleauto.h>
@@ -85,7 +85,7 @@ class StandInTrace final : public IHostTrace {
  private:
   HRESULT line(const char* operation, BSTR text) {
     const std::string t = marlowick::com::toUtf8(text);
-    if (t.rfind("FAIL:", 0) == 0) {
+    if (t.find("FAIL-TRACE") != std::string::npos) {
       ICreateErrorInfo* create = nullptr;
       if (SUCCEEDED(CreateErrorInfo(&create))) {
         create->SetDescription(const_cast<wchar_t*>(L"the trace file is gone"));
