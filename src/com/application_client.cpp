@@ -34,7 +34,6 @@ class Arguments {
  public:
   Arguments(std::initializer_list<Variant> values) {
     for (const Variant& v : values) {
-      if (v.isEmpty() && omitTrailing_) continue;
       owned_.emplace_back();
       toVariant(v, owned_.back().out());
     }
@@ -46,7 +45,6 @@ class Arguments {
   }
 
  private:
-  bool omitTrailing_ = false;
   std::vector<OwnedVariant> owned_;
 };
 

@@ -12,7 +12,7 @@ constexpr DISPID kCount = 1;
 constexpr DISPID kAdd = 2;
 
 // A snapshot of the items, walked by For Each.
-class ItemEnumerator final : public IEnumVARIANT {
+class ItemEnumerator final : public RefCounted<IEnumVARIANT> {
  public:
   explicit ItemEnumerator(const std::vector<VARIANT>& items, size_t position = 0)
       : position_(position) {
@@ -27,20 +27,7 @@ class ItemEnumerator final : public IEnumVARIANT {
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IEnumVARIANT) {
-      *out = static_cast<IEnumVARIANT*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
+    return offer(iid, out, {IID_IEnumVARIANT});
   }
   HRESULT STDMETHODCALLTYPE Next(ULONG wanted, VARIANT* out, ULONG* fetched) override {
     if (!out) return E_POINTER;
@@ -69,11 +56,10 @@ class ItemEnumerator final : public IEnumVARIANT {
   }
 
  private:
-  ~ItemEnumerator() {
+  ~ItemEnumerator() override {
     for (VARIANT& item : items_) VariantClear(&item);
     objectDestroyed();
   }
-  LONG references_ = 1;
   std::vector<VARIANT> items_;
   size_t position_;
 };
@@ -124,32 +110,7 @@ HRESULT CollectionObject::QueryInterface(REFIID iid, void** out) {
     *out = this;  // not counted: see kCollectionObjectIid
     return S_OK;
   }
-  if (iid == IID_IUnknown || iid == IID_IDispatch) {
-    *out = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CollectionObject::AddRef() { return InterlockedIncrement(&references_); }
-
-ULONG CollectionObject::Release() {
-  const LONG left = InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return left;
-}
-
-HRESULT CollectionObject::GetTypeInfoCount(UINT* count) {
-  if (!count) return E_POINTER;
-  *count = 0;
-  return S_OK;
-}
-
-HRESULT CollectionObject::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return DISP_E_BADINDEX;
+  return offer(iid, out, {IID_IDispatch});
 }
 
 HRESULT CollectionObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "com/com_ptr.hpp"
+#include "com/ref_counted.hpp"
 
 namespace marlowick::com {
 
@@ -18,7 +19,7 @@ namespace marlowick::com {
 inline constexpr IID kCollectionObjectIid = {
     0x8ae801a0, 0xfd3c, 0x49c2, {0x91, 0x18, 0x9b, 0x64, 0x33, 0x6c, 0xbf, 0x0f}};
 
-class CollectionObject final : public IDispatch {
+class CollectionObject final : public WithoutTypeInfo<IDispatch> {
  public:
   static ComPtr<CollectionObject> create();
   // The object behind an IUnknown, when it is one of ours.
@@ -29,10 +30,6 @@ class CollectionObject final : public IDispatch {
   const std::vector<VARIANT>& items() const { return items_; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override;
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
@@ -41,11 +38,10 @@ class CollectionObject final : public IDispatch {
 
  private:
   CollectionObject();
-  ~CollectionObject();
+  ~CollectionObject() override;
   HRESULT item(DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception, UINT* argumentError);
   HRESULT enumerate(VARIANT* result);
 
-  LONG references_ = 1;
   std::vector<VARIANT> items_;
 };
 

@@ -15,7 +15,10 @@ class HostTraceClient final : public HostTracer {
   explicit HostTraceClient(ComPtr<IHostTrace> trace) : trace_(std::move(trace)) {}
 
   void StartTrace(const std::string& source) override { call(&IHostTrace::StartTrace, source); }
-  void StopTrace() override { check(trace_->StopTrace()); }
+  void StopTrace() override {
+    SetErrorInfo(0, nullptr);
+    check(trace_->StopTrace());
+  }
   void WriteIn(const std::string& text) override { call(&IHostTrace::WriteIn, text); }
   void WriteInfo(const std::string& text) override { call(&IHostTrace::WriteInfo, text); }
   void WriteOut(const std::string& text) override { call(&IHostTrace::WriteOut, text); }

@@ -312,8 +312,10 @@ void cycle() {
   d->Release();
 }
 
-// 10,000 create, call, release cycles leave no handles and no memory behind.
+// 10,000 create, call, release cycles leave no handles and no memory behind. The trace object
+// is still created for each object; only its file is left out, which would measure the disk.
 void noGrowth() {
+  _putenv("MARLOWICK_TRACE_FILE=");
   for (int i = 0; i < 200; ++i) cycle();
   const DWORD handlesBefore = handles();
   const SIZE_T bytesBefore = privateBytes();

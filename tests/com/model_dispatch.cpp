@@ -13,6 +13,7 @@
 #include "com/collection_object.hpp"
 #include "com/dispatch_client.hpp"
 #include "com/failures.hpp"
+#include "com/ref_counted.hpp"
 #include "com/variants.hpp"
 #include "com/wide_text.hpp"
 #include "common/convert.hpp"
@@ -419,7 +420,7 @@ HRESULT failed(EXCEPINFO* exception, int32_t number, const std::string& text) {
   return DISP_E_EXCEPTION;
 }
 
-class ModelServer final : public IDispatch {
+class ModelServer final : public WithoutTypeInfo<IDispatch> {
  public:
   ModelServer(ObjectPtr model, const Rows& rows) : model_(std::move(model)), rows_(rows) {}
 
@@ -431,26 +432,7 @@ class ModelServer final : public IDispatch {
       *out = this;  // not counted
       return S_OK;
     }
-    if (iid == IID_IUnknown || iid == IID_IDispatch) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override {
-    return DISP_E_BADINDEX;
+    return offer(iid, out, {IID_IDispatch});
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                           DISPID* ids) override {
@@ -499,8 +481,7 @@ class ModelServer final : public IDispatch {
   }
 
  private:
-  ~ModelServer() = default;
-  LONG references_ = 1;
+  ~ModelServer() override = default;
   ObjectPtr model_;
   const Rows& rows_;
 };

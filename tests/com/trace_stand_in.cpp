@@ -12,6 +12,7 @@
 #include <string>
 
 #include "com/host_trace.hpp"
+#include "com/ref_counted.hpp"
 #include "com/wide_text.hpp"
 
 namespace {
@@ -35,32 +36,14 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-class StandInTrace final : public IHostTrace {
+class StandInTrace final : public marlowick::com::WithoutTypeInfo<IHostTrace> {
  public:
   StandInTrace() { InterlockedIncrement(&gObjects); }
-  ~StandInTrace() { InterlockedDecrement(&gObjects); }
+  ~StandInTrace() override { InterlockedDecrement(&gObjects); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == kHostTraceIid) {
-      *out = static_cast<IHostTrace*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return offer(iid, out, {IID_IDispatch, kHostTraceIid});
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&references_);
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
     return E_NOTIMPL;
   }
@@ -107,7 +90,6 @@ class StandInTrace final : public IHostTrace {
     std::fclose(file);
     return S_OK;
   }
-  LONG references_ = 1;
 };
 
 class Factory final : public IClassFactory {
