@@ -43,6 +43,11 @@ wine regsvr32 /s /u "$dll" || fail "regsvr32 /u marlowick.dll"
 wine regsvr32 /s /u "$dll" || fail "a second regsvr32 /u"
 for key in "${keys[@]}"; do present "$key" && fail "key $key left after unregistration"; done
 
+# --- values at the seam -----------------------------------------------------------------------
+timeout 60 wine "$build/tests/com/values_test.exe" | tr -d '\r' | tee "$build/tests/com/values-test.log"
+grep -Eq '^value tests: [0-9]+ passed, 0 failed$' "$build/tests/com/values-test.log" ||
+  fail "the value tests"
+
 # --- the server with the simulated application -------------------------------------------------
 wine regsvr32 /s "$(winpath "$build/tests/com/marlowick_sim.dll")" || fail "regsvr32 marlowick_sim.dll"
 export MARLOWICK_SIM_WORLD="$(winpath "$source/examples/footbridge.json")"
