@@ -10,6 +10,7 @@
 #include "com/dispatch_client.hpp"
 #include "com/variants.hpp"
 #include "com/wide_text.hpp"
+#include "com/windows_file_system.hpp"
 #include "common/collection.hpp"
 #include "common/dictionary.hpp"
 #include "input/value_codec.hpp"
@@ -172,6 +173,44 @@ void identityAndOrder() {
          "a host dictionary in the order of its keys");
 }
 
+template <class F>
+int32_t errorOf(F&& f) {
+  try {
+    f();
+    return 0;
+  } catch (const marlowick::AutomationError& e) {
+    return e.number();
+  }
+}
+
+// The file system object sets the file's own attributes: read-only, hidden, system and archive
+// are replaced by the bits given.
+void fileAttributes() {
+  namespace m = marlowick;
+  auto fs = com::createWindowsFileSystem();
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  const std::string path = com::toUtf8(folder, wcslen(folder)) + "marlowick-attributes-Łódź.mpp";
+  HANDLE file = CreateFileW(com::toUtf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  CloseHandle(file);
+  expect(fs->FileExists(path), "a file with a Polish name exists");
+  fs->SetAttributes(path, m::fsReadOnly | m::fsHidden | m::fsArchive);
+  expect(fs->GetAttributes(path) == (m::fsReadOnly | m::fsHidden | m::fsArchive),
+         "read-only, hidden and archive set");
+  expect(errorOf([&] { fs->DeleteFile(path, false); }) == m::err::PermissionDenied,
+         "a read-only file is not deleted without force");
+  fs->SetAttributes(path, m::fsNormal);
+  // Wine reports every file as archive once it is written to; Windows clears the mark.
+  expect((fs->GetAttributes(path) & ~m::fsArchive) == m::fsNormal, "normal clears the marks");
+  fs->SetAttributes(path, m::fsReadOnly);
+  fs->DeleteFile(path, true);
+  expect(!fs->FileExists(path), "deleted with force");
+  expect(errorOf([&] { fs->GetAttributes(path); }) == m::err::FileNotFound, "a missing file: 53");
+  expect(errorOf([&] { fs->SetAttributes(std::string("a\0b", 3), 0); }) == m::err::FileNotFound,
+         "a path with a NUL names no file");
+}
+
 }  // namespace
 
 int main() {
@@ -180,6 +219,7 @@ int main() {
   hostForms();
   refused();
   identityAndOrder();
+  fileAttributes();
   CoUninitialize();
   std::printf("value tests: %d passed, %d failed\n", gPassed, gFailed);
   return gFailed;
