@@ -43,6 +43,34 @@ wine regsvr32 /s /u "$dll" || fail "regsvr32 /u marlowick.dll"
 wine regsvr32 /s /u "$dll" || fail "a second regsvr32 /u"
 for key in "${keys[@]}"; do present "$key" && fail "key $key left after unregistration"; done
 
+# A VBScript run passes when it exits 0 and its last line says no test failed.
+vbscript() {
+  local script="$1" sentinel="$2" out
+  shift 2
+  out="$(timeout 120 wine cscript //nologo "$(winpath "$script")" "$@" 2>&1 | tr -d '\r')"
+  local rc=$?
+  echo "$out"
+  [ $rc -eq 0 ] || fail "$script exited $rc"
+  echo "$out" | tail -n 1 | grep -Eq "$sentinel" || fail "$script did not reach its last line"
+}
+
+# --- marlowick.dll with a running application in another process -----------------------------
+wine regsvr32 /s "$dll" || fail "regsvr32 marlowick.dll again"
+wine reg add 'HKCR\MSProject.Application\CLSID' /ve /d '{00020AFF-0000-0000-C000-000000000046}' \
+  /f >/dev/null 2>&1 || fail "registering the application's ProgID"
+ready="$build/tests/com/sim-server.ready"
+rm -f "$ready"
+wine "$build/tests/com/sim_server.exe" "$(winpath "$source/examples/footbridge.json")" \
+  "$(winpath "$ready")" &
+server=$!
+for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.2; done
+[ -f "$ready" ] || fail "the simulated application did not start"
+vbscript "$source/tests/com/application_test.vbs" '^application tests: [0-9]+ passed, 0 failed$' running
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+vbscript "$source/tests/com/application_test.vbs" '^application tests: [0-9]+ passed, 0 failed$' stopped
+wine regsvr32 /s /u "$dll" || fail "regsvr32 /u marlowick.dll again"
+
 # --- values at the seam -----------------------------------------------------------------------
 timeout 60 wine "$build/tests/com/values_test.exe" | tr -d '\r' | tee "$build/tests/com/values-test.log"
 grep -Eq '^value tests: [0-9]+ passed, 0 failed$' "$build/tests/com/values-test.log" ||
@@ -52,15 +80,6 @@ grep -Eq '^value tests: [0-9]+ passed, 0 failed$' "$build/tests/com/values-test.
 wine regsvr32 /s "$(winpath "$build/tests/com/marlowick_sim.dll")" || fail "regsvr32 marlowick_sim.dll"
 export MARLOWICK_SIM_WORLD="$(winpath "$source/examples/footbridge.json")"
 
-# A VBScript run passes when it exits 0 and its last line says no test failed.
-vbscript() {
-  local script="$1" sentinel="$2" out
-  out="$(timeout 120 wine cscript //nologo "$(winpath "$script")" 2>&1 | tr -d '\r')"
-  local rc=$?
-  echo "$out"
-  [ $rc -eq 0 ] || fail "$script exited $rc"
-  echo "$out" | tail -n 1 | grep -Eq "$sentinel" || fail "$script did not reach its last line"
-}
 # With the host's trace class not registered, tracing is skipped and all else works.
 vbscript "$source/docs/examples/host.vbs" '^done$'
 wine regsvr32 /s "$(winpath "$build/tests/com/trace_stand_in.dll")" || fail "regsvr32 trace_stand_in.dll"
