@@ -118,11 +118,16 @@ HRESULT CollectionObject::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCI
   for (UINT i = 0; i < count; ++i) ids[i] = DISPID_UNKNOWN;
   const wchar_t* name = names[0];
   if (!name) return DISP_E_UNKNOWNNAME;
-  if (_wcsicmp(name, L"Count") == 0) ids[0] = kCount;
-  else if (_wcsicmp(name, L"Item") == 0) ids[0] = DISPID_VALUE;
-  else if (_wcsicmp(name, L"Add") == 0) ids[0] = kAdd;
-  else if (_wcsicmp(name, L"_NewEnum") == 0) ids[0] = DISPID_NEWENUM;
-  else return DISP_E_UNKNOWNNAME;
+  if (_wcsicmp(name, L"Count") == 0)
+    ids[0] = kCount;
+  else if (_wcsicmp(name, L"Item") == 0)
+    ids[0] = DISPID_VALUE;
+  else if (_wcsicmp(name, L"Add") == 0)
+    ids[0] = kAdd;
+  else if (_wcsicmp(name, L"_NewEnum") == 0)
+    ids[0] = DISPID_NEWENUM;
+  else
+    return DISP_E_UNKNOWNNAME;
   return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
 }
 

@@ -28,8 +28,8 @@ bool hasMember(IDispatch* object, const wchar_t* name) {
   return object && SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
 }
 
-OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags,
-                          std::vector<VARIANT>& args, const std::vector<DISPID>& names) {
+OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags, std::vector<VARIANT>& args,
+                          const std::vector<DISPID>& names) {
   if (!object) throw AutomationError(err::ObjectNotSet);
   // rgvarg holds the arguments last first, and the named ones come first there.
   std::vector<VARIANT> reversed(args.rbegin(), args.rend());
@@ -49,9 +49,9 @@ OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags,
                                     &exception, &argumentError);
   if (hr == DISP_E_EXCEPTION) {
     if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
-    const HRESULT code = exception.scode ? exception.scode
-                                         : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL,
-                                                        exception.wCode);
+    const HRESULT code = exception.scode
+                             ? exception.scode
+                             : MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, exception.wCode);
     std::string text = toUtf8(exception.bstrDescription);
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);

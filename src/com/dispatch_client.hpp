@@ -21,7 +21,10 @@ class OwnedVariant {
   VARIANT* get() { return &v_; }
   const VARIANT& operator*() const { return v_; }
   // Cleared, ready to be filled.
-  VARIANT* out() { VariantClear(&v_); return &v_; }
+  VARIANT* out() {
+    VariantClear(&v_);
+    return &v_;
+  }
 
  private:
   VARIANT v_;
@@ -36,8 +39,8 @@ bool hasMember(IDispatch* object, const wchar_t* name);
 // flags: DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT. Arguments may be
 // VT_BYREF (an argument passed by reference). Named arguments are given by their dispatch ids
 // in `names`, one for each of the last arguments.
-OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags,
-                          std::vector<VARIANT>& args, const std::vector<DISPID>& names = {});
+OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags, std::vector<VARIANT>& args,
+                          const std::vector<DISPID>& names = {});
 OwnedVariant invokeMember(IDispatch* object, const wchar_t* name, WORD flags,
                           std::vector<VARIANT>& args);
 

@@ -29,8 +29,8 @@ std::string errorInfoText() {
 
 // The description a failed call reports: the call's own text, else the standard one.
 std::wstring descriptionOf(const CallOutcome& outcome) {
-  std::string text = outcome.text.empty() ? std::string(standardErrorText(outcome.number))
-                                          : outcome.text;
+  std::string text =
+      outcome.text.empty() ? std::string(standardErrorText(outcome.number)) : outcome.text;
   if (!outcome.detail.empty()) text += " (" + outcome.detail + ")";
   return toUtf16(text);
 }
@@ -96,7 +96,8 @@ HRESULT reportFailure(const CallOutcome& outcome, UINT argumentCount, EXCEPINFO*
     *exception = EXCEPINFO{};
     exception->bstrSource = SysAllocString(kErrorSource);
     exception->bstrDescription = SysAllocString(descriptionOf(outcome).c_str());
-    exception->scode = outcome.kind == Kind::OutOfMemory ? E_OUTOFMEMORY : hresultOf(outcome.number);
+    exception->scode =
+        outcome.kind == Kind::OutOfMemory ? E_OUTOFMEMORY : hresultOf(outcome.number);
   }
   return DISP_E_EXCEPTION;
 }

@@ -43,9 +43,9 @@ class HostTraceClient final : public HostTracer {
 
 std::shared_ptr<HostTracer> createHostTracer() {
   ComPtr<IHostTrace> trace;
-  const HRESULT hr = CoCreateInstance(kHostTraceClsid, nullptr,
-                                      CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, kHostTraceIid,
-                                      reinterpret_cast<void**>(trace.out()));
+  const HRESULT hr =
+      CoCreateInstance(kHostTraceClsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                       kHostTraceIid, reinterpret_cast<void**>(trace.out()));
   if (hr == REGDB_E_CLASSNOTREG) return nullptr;
   check(hr);
   if (!trace) throw AutomationError(err::CannotCreateObject);

@@ -26,8 +26,8 @@ Variant readArgument(const VARIANT& v, const Member& member, size_t index) {
   } catch (const AutomationError& e) {
     const auto position = static_cast<int32_t>(index + 1);
     throw DispatchError(DispatchError::Kind::BadArgument, err::TypeMismatch,
-                        std::string(member.name) + ": argument " + std::to_string(position) +
-                            ": " + e.description(),
+                        std::string(member.name) + ": argument " + std::to_string(position) + ": " +
+                            e.description(),
                         position);
   }
 }
@@ -249,12 +249,11 @@ HRESULT IntegrationObject::Close(BSTR fileName) {
 }
 HRESULT IntegrationObject::SavePlotFile(BSTR objid, BSTR fileName, BSTR pkind, LONG Tfmt,
                                         LONG orient, double tscale) {
-  return call(Op::SavePlotFile, kNoResult,
-              {text(objid), text(fileName), text(pkind), number(Tfmt), number(orient),
-               Variant(tscale)});
+  return call(
+      Op::SavePlotFile, kNoResult,
+      {text(objid), text(fileName), text(pkind), number(Tfmt), number(orient), Variant(tscale)});
 }
-HRESULT IntegrationObject::SaveImage(BSTR objid, BSTR fileName, LONG img, LONG sizex,
-                                     LONG sizey) {
+HRESULT IntegrationObject::SaveImage(BSTR objid, BSTR fileName, LONG img, LONG sizex, LONG sizey) {
   return call(Op::SaveImage, kNoResult,
               {text(objid), text(fileName), number(img), number(sizex), number(sizey)});
 }
@@ -264,9 +263,7 @@ HRESULT IntegrationObject::AssemblyComponent(BSTR name) {
 HRESULT IntegrationObject::GetErrorMessage(BSTR* result) {
   return call(Op::GetErrorMessage, result, {});
 }
-HRESULT IntegrationObject::GetCurrentID(BSTR* result) {
-  return call(Op::GetCurrentID, result, {});
-}
+HRESULT IntegrationObject::GetCurrentID(BSTR* result) { return call(Op::GetCurrentID, result, {}); }
 HRESULT IntegrationObject::GetErrorNumber(LONG* result) {
   return call(Op::GetErrorNumber, result, {});
 }
@@ -342,8 +339,8 @@ HRESULT IntegrationObject::CADintegr2_SaveImage(BSTR objid, BSTR fileName, LONG 
                                                 LONG sizey) {
   return SaveImage(objid, fileName, img, sizex, sizey);
 }
-HRESULT IntegrationObject::CADintegr2_SavePlotFile(BSTR objid, BSTR fileName, BSTR pkind,
-                                                   LONG Tfmt, LONG orient, double tscale) {
+HRESULT IntegrationObject::CADintegr2_SavePlotFile(BSTR objid, BSTR fileName, BSTR pkind, LONG Tfmt,
+                                                   LONG orient, double tscale) {
   return SavePlotFile(objid, fileName, pkind, Tfmt, orient, tscale);
 }
 HRESULT IntegrationObject::CADintegr2_SetAttribute(BSTR objid, BSTR name, LONG Ttype,

@@ -110,8 +110,7 @@ class IntegrationObject final : public _Integration, public CADintegr2, public I
   HRESULT STDMETHODCALLTYPE CADintegr2_SaveImage(BSTR objid, BSTR fileName, LONG img, LONG sizex,
                                                  LONG sizey) override;
   HRESULT STDMETHODCALLTYPE CADintegr2_SavePlotFile(BSTR objid, BSTR fileName, BSTR pkind,
-                                                    LONG Tfmt, LONG orient,
-                                                    double tscale) override;
+                                                    LONG Tfmt, LONG orient, double tscale) override;
   HRESULT STDMETHODCALLTYPE CADintegr2_SetAttribute(BSTR objid, BSTR name, LONG Ttype,
                                                     LONG attribKind, VARIANT value) override;
   HRESULT STDMETHODCALLTYPE CADintegr2_SetFileName(BSTR objid, BSTR name) override;
@@ -120,8 +119,7 @@ class IntegrationObject final : public _Integration, public CADintegr2, public I
   HRESULT STDMETHODCALLTYPE CADintegr2_Execute(BSTR cmd, VARIANT arg, VARIANT* result) override;
   HRESULT STDMETHODCALLTYPE CADintegr2_GetValue(BSTR objid, BSTR name, VARIANT* result) override;
   HRESULT STDMETHODCALLTYPE CADintegr2_SetValue(BSTR objid, BSTR name, VARIANT value) override;
-  HRESULT STDMETHODCALLTYPE CADintegr2_IsFileLoaded(BSTR fileName,
-                                                    VARIANT_BOOL* result) override;
+  HRESULT STDMETHODCALLTYPE CADintegr2_IsFileLoaded(BSTR fileName, VARIANT_BOOL* result) override;
   HRESULT STDMETHODCALLTYPE CADintegr2_GetFileExtension(BSTR objid, BSTR* result) override;
   HRESULT STDMETHODCALLTYPE CADintegr2_Replace(BSTR oldId, BSTR newId, BSTR options) override;
   HRESULT STDMETHODCALLTYPE Class_Terminate() override;

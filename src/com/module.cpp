@@ -13,8 +13,10 @@ LONG gLocks = 0;
 void objectCreated() { InterlockedIncrement(&gObjects); }
 void objectDestroyed() { InterlockedDecrement(&gObjects); }
 void lockServer(bool lock) {
-  if (lock) InterlockedIncrement(&gLocks);
-  else InterlockedDecrement(&gLocks);
+  if (lock)
+    InterlockedIncrement(&gLocks);
+  else
+    InterlockedDecrement(&gLocks);
 }
 bool canUnload() { return gObjects == 0 && gLocks == 0; }
 

@@ -10,6 +10,7 @@
 //   HKCR\Marlowick.Integration                     "Marlowick.Integration"
 //     CLSID                                        {Integration}
 #include "com/windows_api.hpp"
+
 #include <olectl.h>
 
 #include <string>
@@ -64,8 +65,8 @@ HRESULT registerClass(const std::wstring& path) {
   if (SUCCEEDED(hr)) hr = setValue(key + L"\\TypeLib", nullptr, library);
   if (SUCCEEDED(hr)) hr = setValue(key + L"\\Version", nullptr, L"1.0");
   if (SUCCEEDED(hr)) hr = setValue(kProgId, nullptr, kProgId);
-  if (SUCCEEDED(hr)) hr = setValue(std::wstring(kProgId) + L"\\CLSID", nullptr,
-                                   guidText(__uuidof(Integration)));
+  if (SUCCEEDED(hr))
+    hr = setValue(std::wstring(kProgId) + L"\\CLSID", nullptr, guidText(__uuidof(Integration)));
   return hr;
 }
 

@@ -17,9 +17,12 @@
 namespace marlowick::com {
 namespace {
 
+// A property read of a peer's object, which some classes offer as a method.
+constexpr WORD kGet = DISPATCH_PROPERTYGET | DISPATCH_METHOD;
+
 AutomationError mismatch(const std::string& why) {
-  return AutomationError(err::TypeMismatch, std::string(standardErrorText(err::TypeMismatch)) +
-                                                ": " + why);
+  return AutomationError(err::TypeMismatch,
+                         std::string(standardErrorText(err::TypeMismatch)) + ": " + why);
 }
 
 // --- from a peer -----------------------------------------------------------------------------
@@ -42,19 +45,32 @@ class Reader {
       case VT_ERROR:
         if (V_ERROR(&v) == DISP_E_PARAMNOTFOUND) return Variant();
         throw mismatch("an error value");
-      case VT_I2: return Variant::integer(V_I2(&v));
-      case VT_I1: return Variant::integer(V_I1(&v));
-      case VT_UI1: return Variant::integer(V_UI1(&v));
-      case VT_I4: return Variant(static_cast<int32_t>(V_I4(&v)));
-      case VT_INT: return Variant(static_cast<int32_t>(V_INT(&v)));
-      case VT_R8: return Variant(V_R8(&v));
-      case VT_R4: return Variant(static_cast<double>(V_R4(&v)));
-      case VT_DATE: return Variant(Date{V_DATE(&v)});
-      case VT_BSTR: return Variant(toUtf8(V_BSTR(&v)));
-      case VT_BOOL: return Variant(V_BOOL(&v) != VARIANT_FALSE);
-      case VT_DISPATCH: return readObject(V_DISPATCH(&v), depth);
-      case VT_UNKNOWN: return readUnknown(V_UNKNOWN(&v), depth);
-      default: return readOtherNumber(v);
+      case VT_I2:
+        return Variant::integer(V_I2(&v));
+      case VT_I1:
+        return Variant::integer(V_I1(&v));
+      case VT_UI1:
+        return Variant::integer(V_UI1(&v));
+      case VT_I4:
+        return Variant(static_cast<int32_t>(V_I4(&v)));
+      case VT_INT:
+        return Variant(static_cast<int32_t>(V_INT(&v)));
+      case VT_R8:
+        return Variant(V_R8(&v));
+      case VT_R4:
+        return Variant(static_cast<double>(V_R4(&v)));
+      case VT_DATE:
+        return Variant(Date{V_DATE(&v)});
+      case VT_BSTR:
+        return Variant(toUtf8(V_BSTR(&v)));
+      case VT_BOOL:
+        return Variant(V_BOOL(&v) != VARIANT_FALSE);
+      case VT_DISPATCH:
+        return readObject(V_DISPATCH(&v), depth);
+      case VT_UNKNOWN:
+        return readUnknown(V_UNKNOWN(&v), depth);
+      default:
+        return readOtherNumber(v);
     }
   }
 
@@ -79,7 +95,8 @@ class Reader {
     VARIANT plain;
     VariantInit(&plain);
     // VariantCopyInd copies the value referred to; the copy owns its own strings and objects.
-    if (FAILED(VariantCopyInd(&plain, source(v)))) throw mismatch("a reference that cannot be read");
+    if (FAILED(VariantCopyInd(&plain, source(v))))
+      throw mismatch("a reference that cannot be read");
     OwnedVariant owner;
     *owner.out() = plain;
     return read(*owner, depth + 1);
@@ -97,22 +114,32 @@ class Reader {
 
   // The elements of a one-dimensional SAFEARRAY, each as a VARIANT of its own.
   static std::vector<OwnedVariant> elementsOf(const VARIANT& v, LONG& lower) {
-    SAFEARRAY* array = (V_VT(&v) & VT_BYREF) ? (V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr)
-                                             : V_ARRAY(&v);
+    SAFEARRAY* array =
+        (V_VT(&v) & VT_BYREF) ? (V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr) : V_ARRAY(&v);
     lower = 0;
     if (!array) return {};
     if (SafeArrayGetDim(array) != 1) throw mismatch("an array of more than one dimension");
     VARTYPE element = VT_EMPTY;
     if (FAILED(SafeArrayGetVartype(array, &element))) throw mismatch("an array of unknown type");
     switch (element) {
-      case VT_VARIANT: case VT_BSTR: case VT_I2: case VT_I4: case VT_R8: case VT_DATE:
-      case VT_BOOL: case VT_DISPATCH: case VT_UNKNOWN: case VT_UI1: case VT_R4:
+      case VT_VARIANT:
+      case VT_BSTR:
+      case VT_I2:
+      case VT_I4:
+      case VT_R8:
+      case VT_DATE:
+      case VT_BOOL:
+      case VT_DISPATCH:
+      case VT_UNKNOWN:
+      case VT_UI1:
+      case VT_R4:
         break;
       default:
         throw mismatch("an array of variant type " + std::to_string(element));
     }
     SafeArrayGetLBound(array, 1, &lower);
     const ULONG count = array->rgsabound[0].cElements;
+    if (count > kMaxItems) throw mismatch("an array of more than 10,000,000 items");
     std::vector<OwnedVariant> out(count);
     for (ULONG i = 0; i < count; ++i) {
       LONG index = static_cast<LONG>(static_cast<int64_t>(lower) + i);
@@ -166,7 +193,7 @@ class Reader {
   // its item; the component's dictionary keeps the key as text.
   ObjectPtr readDictionary(IDispatch* object, int depth) {
     std::vector<VARIANT> none;
-    OwnedVariant keys = invokeMember(object, L"Keys", DISPATCH_METHOD | DISPATCH_PROPERTYGET, none);
+    OwnedVariant keys = invokeMember(object, L"Keys", kGet, none);
     if (!(V_VT(&*keys) & VT_ARRAY)) throw mismatch("Keys of a dictionary is no array");
     LONG lower = 0;
     std::vector<OwnedVariant> keyList = elementsOf(*keys, lower);
@@ -174,7 +201,7 @@ class Reader {
     auto dictionary = std::make_shared<Dictionary>();
     for (OwnedVariant& key : keyList) {
       std::vector<VARIANT> args{*key};
-      OwnedVariant value = invokeMember(object, item, DISPATCH_PROPERTYGET, args);
+      OwnedVariant value = invokeMember(object, item, kGet, args);
       dictionary->add(CStr(read(*key, depth + 1)), read(*value, depth + 1));
     }
     return dictionary;
@@ -182,8 +209,9 @@ class Reader {
 
   ObjectPtr readCollection(IDispatch* object, int depth) {
     std::vector<VARIANT> none;
-    OwnedVariant count = invokeMember(object, L"Count", DISPATCH_METHOD | DISPATCH_PROPERTYGET, none);
+    OwnedVariant count = invokeMember(object, L"Count", kGet, none);
     const int32_t n = CLng(read(*count, depth + 1));
+    if (n > kMaxItems) throw mismatch("a collection of more than 10,000,000 items");
     const DISPID item = dispIdOf(object, L"Item");
     auto collection = std::make_shared<Collection>();
     for (int32_t i = 1; i <= n; ++i) {
@@ -191,7 +219,7 @@ class Reader {
       V_VT(&index) = VT_I4;
       V_I4(&index) = i;
       std::vector<VARIANT> args{index};
-      OwnedVariant value = invokeMember(object, item, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
+      OwnedVariant value = invokeMember(object, item, kGet, args);
       collection->add(read(*value, depth + 1));
     }
     return collection;
@@ -209,11 +237,24 @@ class Writer {
     if (depth > kMaxNesting) throw mismatch("the value is nested too deeply");
     VariantInit(out);
     switch (value.type()) {
-      case Variant::Type::Empty: return;
-      case Variant::Type::Integer: V_VT(out) = VT_I2; V_I2(out) = value.asInteger(); return;
-      case Variant::Type::Long: V_VT(out) = VT_I4; V_I4(out) = value.asLong(); return;
-      case Variant::Type::Double: V_VT(out) = VT_R8; V_R8(out) = value.asDouble(); return;
-      case Variant::Type::Date: V_VT(out) = VT_DATE; V_DATE(out) = value.asDate().serial; return;
+      case Variant::Type::Empty:
+        return;
+      case Variant::Type::Integer:
+        V_VT(out) = VT_I2;
+        V_I2(out) = value.asInteger();
+        return;
+      case Variant::Type::Long:
+        V_VT(out) = VT_I4;
+        V_I4(out) = value.asLong();
+        return;
+      case Variant::Type::Double:
+        V_VT(out) = VT_R8;
+        V_R8(out) = value.asDouble();
+        return;
+      case Variant::Type::Date:
+        V_VT(out) = VT_DATE;
+        V_DATE(out) = value.asDate().serial;
+        return;
       case Variant::Type::String:
         V_BSTR(out) = allocBstr(value.asString());
         V_VT(out) = VT_BSTR;

@@ -13,8 +13,9 @@
 //       with Keys and Item (Scripting.Dictionary or the host's own class), read in the order of
 //       its keys; otherwise a PeerObject
 //   VT_BYREF of any of these                         as the value referred to
-// The same object met twice in one value is one object (compared through IUnknown). Nesting is
-// bounded; a value that is none of these, or nested deeper, is a type mismatch (13).
+// The same object met twice in one value is one object (compared through IUnknown). Nesting and
+// the number of items of one array, dictionary or collection are bounded; a value that is none
+// of these, nested deeper or larger, is a type mismatch (13).
 //
 // Towards a host: Empty VT_EMPTY, Integer VT_I2, Long VT_I4, Double VT_R8, Date VT_DATE, String
 // VT_BSTR, Boolean VT_BOOL, Nothing a null VT_DISPATCH, Array a SAFEARRAY of VARIANT with its
@@ -27,6 +28,7 @@
 namespace marlowick::com {
 
 inline constexpr int kMaxNesting = 64;
+inline constexpr int64_t kMaxItems = 10'000'000;
 
 Variant fromVariant(const VARIANT& value);
 // Fills `out`, which must hold nothing (VariantInit); throws AutomationError or std::bad_alloc,

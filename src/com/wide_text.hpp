@@ -26,8 +26,16 @@ class Bstr {
   Bstr& operator=(const Bstr&) = delete;
   ~Bstr() { SysFreeString(s_); }
   BSTR get() const { return s_; }
-  BSTR* out() { SysFreeString(s_); s_ = nullptr; return &s_; }
-  BSTR release() { BSTR s = s_; s_ = nullptr; return s; }
+  BSTR* out() {
+    SysFreeString(s_);
+    s_ = nullptr;
+    return &s_;
+  }
+  BSTR release() {
+    BSTR s = s_;
+    s_ = nullptr;
+    return s;
+  }
 
  private:
   BSTR s_ = nullptr;

@@ -2,6 +2,7 @@
 // <windows.h> for the seam, without the macros that rename the model's members (DeleteFile
 // would become DeleteFileA in every class that declares it).
 #include <windows.h>
+
 #include <oaidl.h>
 #include <oleauto.h>
 

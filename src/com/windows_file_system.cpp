@@ -69,7 +69,8 @@ class WindowsFileSystem final : public FileSystem {
   void SetAttributes(const std::string& path, int32_t attributes) override {
     const std::wstring wide = toUtf16(path);
     const DWORD current = existingFile(wide);
-    DWORD wanted = (current & ~(kSettable | FILE_ATTRIBUTE_NORMAL)) | (static_cast<DWORD>(attributes) & kSettable);
+    DWORD wanted = (current & ~(kSettable | FILE_ATTRIBUTE_NORMAL)) |
+                   (static_cast<DWORD>(attributes) & kSettable);
     if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
     if (!SetFileAttributesW(wide.c_str(), wanted)) throw accessError(GetLastError());
   }

@@ -39,9 +39,9 @@ class WindowsPlatform final : public Platform {
 
   Ref<Global> CreateGlobal() override {
     ComPtr<IDispatch> global;
-    const HRESULT hr = CoCreateInstance(kGlobalClsid, nullptr,
-                                        CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IDispatch,
-                                        reinterpret_cast<void**>(global.out()));
+    const HRESULT hr =
+        CoCreateInstance(kGlobalClsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
+                         IID_IDispatch, reinterpret_cast<void**>(global.out()));
     if (FAILED(hr) || !global) throw AutomationError(err::CannotCreateObject);
     return globalOver(std::move(global));
   }

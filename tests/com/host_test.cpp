@@ -2,8 +2,8 @@
 // calls them through IDispatch (by id and by name) and through both vtables. The harness runs it
 // with the footbridge world as the application and the stand-in trace class registered. Ends with
 // the line "host tests: N passed, M failed"; the exit code is M.
-#include <windows.h>
-#include <oleauto.h>
+#include "com/windows_api.hpp"
+
 #include <psapi.h>
 
 #include <cstdio>
@@ -55,9 +55,9 @@ HRESULT call(IDispatch* d, DISPID id, std::vector<VARIANT> args, VARIANT* result
   EXCEPINFO ignored{};
   UINT argument = 0;
   VariantInit(result);
-  const HRESULT hr = d->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT,
-                               DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, result,
-                               exception ? exception : &ignored, argumentError ? argumentError : &argument);
+  const HRESULT hr = d->Invoke(
+      id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, result,
+      exception ? exception : &ignored, argumentError ? argumentError : &argument);
   if (!exception) {
     SysFreeString(ignored.bstrSource);
     SysFreeString(ignored.bstrDescription);
@@ -167,16 +167,16 @@ void failures(IDispatch* d) {
   expect(call(d, 5, {}, &r) == DISP_E_BADPARAMCOUNT, "wrong argument count");
   expect(call(d, 4242, {}, &r) == DISP_E_MEMBERNOTFOUND, "unknown dispatch id");
   UINT argument = 99;
-  const HRESULT hr = call(d, idOf(d, L"SaveImage"),
-                          {text(L"ROOT"), text(L"x.png"), text(L"big"), number(1), number(1)}, &r,
-                          &argument);
+  const HRESULT hr =
+      call(d, idOf(d, L"SaveImage"),
+           {text(L"ROOT"), text(L"x.png"), text(L"big"), number(1), number(1)}, &r, &argument);
   expect(hr == DISP_E_TYPEMISMATCH, "a text for a number is a type mismatch", hr);
   expect(argument == 2, "the third argument is at fault (rgvarg index 2)", argument);
   // A failed operation is no failed call: the error stays in the error state.
   expect(call(d, 5, {text(L"NO-SUCH-DOCUMENT")}, &r) == S_OK, "GetFileName of a missing ID");
   VARIANT n;
-  expect(call(d, idOf(d, L"GetErrorNumber"), {}, &n) == S_OK && V_I4(&n) == 91,
-         "GetErrorNumber 91", V_I4(&n));
+  expect(call(d, idOf(d, L"GetErrorNumber"), {}, &n) == S_OK && V_I4(&n) == 91, "GetErrorNumber 91",
+         V_I4(&n));
   VariantClear(&r);
 }
 
@@ -202,8 +202,8 @@ void unloading(const wchar_t* dllPath) {
   using CanUnload = HRESULT(STDAPICALLTYPE*)();
   auto getClassObject = reinterpret_cast<GetClassObject>(
       reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
-  auto canUnload = reinterpret_cast<CanUnload>(
-      reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
+  auto canUnload =
+      reinterpret_cast<CanUnload>(reinterpret_cast<void*>(GetProcAddress(dll, "DllCanUnloadNow")));
   IClassFactory* factory = nullptr;
   getClassObject(__uuidof(Integration), IID_IClassFactory, reinterpret_cast<void**>(&factory));
   expect(factory != nullptr, "the class object");
@@ -292,8 +292,8 @@ void typeLibraries(IDispatch* d, const wchar_t* hostLibrary) {
 SIZE_T privateBytes() {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof(counters);
-  K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                          sizeof(counters));
+  K32GetProcessMemoryInfo(GetCurrentProcess(),
+                          reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
   return counters.PrivateUsage;
 }
 

@@ -70,8 +70,8 @@ struct Call {
       all->add(*v);
     }
     DISPPARAMS none{nullptr, nullptr, 0, 0};
-    check(all->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_METHOD, &none, result, nullptr,
-                      nullptr));
+    check(
+        all->Invoke(DISPID_NEWENUM, IID_NULL, 0, DISPATCH_METHOD, &none, result, nullptr, nullptr));
   }
 };
 
@@ -121,14 +121,14 @@ const Rows& applicationRows() {
       row<A>(102, nullptr, [](A& a, Call& c) { a.FileOpen(c.text(0)); }),
       row<A>(103, nullptr, [](A& a, Call& c) { a.FileClose(c.arg(0)); }),
       row<A>(5006, nullptr, [](A& a, Call& c) { a.SetVisible(CBool(c.value())); }),
-      row<A>(5066, nullptr, [](A& a, Call& c) {
-        c.give(a.FieldNameToFieldConstant(c.text(0), c.number(1)));
-      }),
-      row<A>(2378, nullptr, [](A& a, Call& c) {
-        int32_t id = c.number(0);
-        a.CustomFieldRename(id, c.text(1), c.text(2));
-        if (V_VT(c.raw[0]) == (VT_BYREF | VT_I4)) *V_I4REF(c.raw[0]) = id;
-      }),
+      row<A>(5066, nullptr,
+             [](A& a, Call& c) { c.give(a.FieldNameToFieldConstant(c.text(0), c.number(1))); }),
+      row<A>(2378, nullptr,
+             [](A& a, Call& c) {
+               int32_t id = c.number(0);
+               a.CustomFieldRename(id, c.text(1), c.text(2));
+               if (V_VT(c.raw[0]) == (VT_BYREF | VT_I4)) *V_I4REF(c.raw[0]) = id;
+             }),
       row<A>(2034, nullptr, [](A& a, Call&) { a.Invoke2034(); }),
       row<A>(607, nullptr, [](A& a, Call&) { a.Invoke607(); }),
   };
@@ -147,7 +147,8 @@ Row itemsRow() {
 const Rows& projectsRows() {
   using P = Projects;
   static const Rows rows{
-      countRow<P>(), itemsRow<P>(),
+      countRow<P>(),
+      itemsRow<P>(),
       row<P>(DISPID_VALUE, L"Item", [](P& p, Call& c) { c.give(p.Item(c.arg(0))); }),
   };
   return rows;
@@ -156,10 +157,13 @@ const Rows& projectsRows() {
 const Rows& projectRows() {
   using P = Project;
   static const Rows rows{
-      row<P>(0, nullptr, [](P& p, Call& c) {
-        if (c.put) p.SetName(CStr(c.value()));
-        else c.give(Variant(p.Name()));
-      }),
+      row<P>(0, nullptr,
+             [](P& p, Call& c) {
+               if (c.put)
+                 p.SetName(CStr(c.value()));
+               else
+                 c.give(Variant(p.Name()));
+             }),
       row<P>(42, nullptr, [](P& p, Call& c) { c.give(Variant(p.FullName())); }),
       row<P>(kOwn, L"FullFileName", [](P& p, Call& c) { c.give(Variant(p.FullFileName())); }),
       row<P>(80, nullptr, [](P& p, Call& c) { c.give(p.ProjectSummaryTask()); }),
@@ -167,14 +171,20 @@ const Rows& projectRows() {
       row<P>(2, nullptr, [](P& p, Call& c) { c.give(p.GetResources()); }),
       row<P>(6007, nullptr, [](P& p, Call& c) { c.give(p.GetSubprojects()); }),
       row<P>(54, nullptr, [](P& p, Call& c) { c.give(p.CustomDocumentProperties()); }),
-      row<P>(7, nullptr, [](P& p, Call& c) {
-        if (c.put) p.SetProjectStart(c.value());
-        else c.give(p.ProjectStart());
-      }),
-      row<P>(8, nullptr, [](P& p, Call& c) {
-        if (c.put) p.SetProjectFinish(c.value());
-        else c.give(p.ProjectFinish());
-      }),
+      row<P>(7, nullptr,
+             [](P& p, Call& c) {
+               if (c.put)
+                 p.SetProjectStart(c.value());
+               else
+                 c.give(p.ProjectStart());
+             }),
+      row<P>(8, nullptr,
+             [](P& p, Call& c) {
+               if (c.put)
+                 p.SetProjectFinish(c.value());
+               else
+                 c.give(p.ProjectFinish());
+             }),
       row<P>(13, nullptr, [](P& p, Call&) { p.Activate(); }),
       row<P>(6003, nullptr, [](P& p, Call& c) { p.SaveAs(c.text(0), c.arg(1), c.arg(2)); }),
       row<P>(0xfff4, nullptr, [](P& p, Call& c) { c.give(p.GetApplication()); }),
@@ -200,10 +210,13 @@ const Rows& subprojectRows() {
   using S = Subproject;
   static const Rows rows{
       row<S>(kOwn, L"SourceProject", [](S& s, Call& c) { c.give(s.SourceProject()); }),
-      row<S>(kOwn, L"Path", [](S& s, Call& c) {
-        if (c.put) s.SetPath(CStr(c.value()));
-        else c.give(Variant(s.Path()));
-      }),
+      row<S>(kOwn, L"Path",
+             [](S& s, Call& c) {
+               if (c.put)
+                 s.SetPath(CStr(c.value()));
+               else
+                 c.give(Variant(s.Path()));
+             }),
   };
   return rows;
 }
@@ -212,15 +225,19 @@ const Rows& subprojectRows() {
 template <class T, Variant (T::*Get)(), void (T::*Set)(const Variant&)>
 Row variantProperty(const wchar_t* name) {
   return row<T>(kOwn, name, [](T& t, Call& c) {
-    if (c.put) (t.*Set)(c.value());
-    else c.give((t.*Get)());
+    if (c.put)
+      (t.*Set)(c.value());
+    else
+      c.give((t.*Get)());
   });
 }
 template <class T, std::string (T::*Get)(), void (T::*Set)(const std::string&)>
 Row textProperty(const wchar_t* name) {
   return row<T>(kOwn, name, [](T& t, Call& c) {
-    if (c.put) (t.*Set)(CStr(c.value()));
-    else c.give(Variant((t.*Get)()));
+    if (c.put)
+      (t.*Set)(CStr(c.value()));
+    else
+      c.give(Variant((t.*Get)()));
   });
 }
 template <class T, class R, R (T::*Get)()>
@@ -241,7 +258,8 @@ Row deleteRow() {
 const Rows& tasksRows() {
   using T = Tasks;
   static const Rows rows{
-      countRow<T>(), itemsRow<T>(),
+      countRow<T>(),
+      itemsRow<T>(),
       row<T>(kOwn, L"Add", [](T& t, Call& c) { c.give(t.Add(c.arg(0), c.arg(1))); }),
   };
   return rows;
@@ -276,7 +294,8 @@ const Rows& taskRows() {
 const Rows& resourcesRows() {
   using R = Resources;
   static const Rows rows{
-      countRow<R>(), itemsRow<R>(),
+      countRow<R>(),
+      itemsRow<R>(),
       row<R>(kOwn, L"Add", [](R& r, Call& c) { c.give(r.Add(c.arg(0), c.arg(1))); }),
   };
   return rows;
@@ -300,9 +319,9 @@ const Rows& resourceRows() {
 const Rows& assignmentsRows() {
   using A = Assignments;
   static const Rows rows{
-      countRow<A>(), itemsRow<A>(),
-      row<A>(kOwn, L"Add",
-             [](A& a, Call& c) { c.give(a.Add(c.arg(0), c.arg(1), c.arg(2))); }),
+      countRow<A>(),
+      itemsRow<A>(),
+      row<A>(kOwn, L"Add", [](A& a, Call& c) { c.give(a.Add(c.arg(0), c.arg(1), c.arg(2))); }),
   };
   return rows;
 }
@@ -321,10 +340,11 @@ const Rows& assignmentRows() {
 const Rows& dependenciesRows() {
   using D = TaskDependencies;
   static const Rows rows{
-      countRow<D>(), itemsRow<D>(),
-      row<D>(kOwn, L"Add", [](D& d, Call& c) {
-        c.give(d.Add(modelArgument<Task>(c.arg(0)), c.arg(1), c.arg(2)));
-      }),
+      countRow<D>(),
+      itemsRow<D>(),
+      row<D>(
+          kOwn, L"Add",
+          [](D& d, Call& c) { c.give(d.Add(modelArgument<Task>(c.arg(0)), c.arg(1), c.arg(2))); }),
   };
   return rows;
 }
@@ -334,10 +354,13 @@ const Rows& dependencyRows() {
   static const Rows rows{
       getter<D, Ref<Task>, &D::From>(L"From"),
       getter<D, Ref<Task>, &D::To>(L"To"),
-      row<D>(kOwn, L"Type", [](D& d, Call& c) {
-        if (c.put) d.SetType(CLng(c.value()));
-        else c.give(Variant(d.Type()));
-      }),
+      row<D>(kOwn, L"Type",
+             [](D& d, Call& c) {
+               if (c.put)
+                 d.SetType(CLng(c.value()));
+               else
+                 c.give(Variant(d.Type()));
+             }),
       variantProperty<D, &D::Lag, &D::SetLag>(L"Lag"),
       deleteRow<D>(),
   };
@@ -347,10 +370,12 @@ const Rows& dependencyRows() {
 const Rows& propertiesRows() {
   using P = DocumentProperties;
   static const Rows rows{
-      countRow<P>(), itemsRow<P>(),
-      row<P>(kOwn, L"Add", [](P& p, Call& c) {
-        c.give(p.Add(c.text(0), CBool(c.arg(1)), c.number(2), c.arg(3), c.arg(4)));
-      }),
+      countRow<P>(),
+      itemsRow<P>(),
+      row<P>(kOwn, L"Add",
+             [](P& p, Call& c) {
+               c.give(p.Add(c.text(0), CBool(c.arg(1)), c.number(2), c.arg(3), c.arg(4)));
+             }),
   };
   return rows;
 }
@@ -368,14 +393,15 @@ const Rows& propertyRows() {
 // Named arguments 0 (the file names, by reference), 1 and 4.
 const Rows& globalRows() {
   static const Rows rows{
-      row<Global>(124, nullptr, [](Global& g, Call& c) {
-        std::string names = c.text(0);
-        g.ConsolidateProjects(names, c.arg(1), c.arg(4));
-        if (V_VT(c.raw[0]) == (VT_BYREF | VT_VARIANT)) {
-          VariantClear(V_VARIANTREF(c.raw[0]));
-          toVariant(Variant(names), V_VARIANTREF(c.raw[0]));
-        }
-      }),
+      row<Global>(124, nullptr,
+                  [](Global& g, Call& c) {
+                    std::string names = c.text(0);
+                    g.ConsolidateProjects(names, c.arg(1), c.arg(4));
+                    if (V_VT(c.raw[0]) == (VT_BYREF | VT_VARIANT)) {
+                      VariantClear(V_VARIANTREF(c.raw[0]));
+                      toVariant(Variant(names), V_VARIANTREF(c.raw[0]));
+                    }
+                  }),
   };
   return rows;
 }

@@ -3,8 +3,7 @@
 // the members, dispatch ids and names of Microsoft Project's object model that the DLL's
 // application client calls. The simulated application behind it, reached through the client,
 // is the real-application road of the DLL run in-process.
-#include <windows.h>
-#include <oaidl.h>
+#include "com/windows_api.hpp"
 
 #include "com/com_ptr.hpp"
 #include "common/object.hpp"

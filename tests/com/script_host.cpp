@@ -8,8 +8,7 @@
 //   script_host SCRIPT OUT_DIR      (MARLOWICK_SIM_SCRIPT and MARLOWICK_TRACE_FILE set by the
 //                                    harness: the script, and OUT_DIR\com-trace.txt)
 //   script_host --sweep WORLD OUT   writes a script calling every operation of the dispatch table
-#include <windows.h>
-#include <oleauto.h>
+#include "com/windows_api.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -59,13 +58,19 @@ OrderedJson failed(int32_t number, int32_t argument = 0) {
 OrderedJson failureOf(HRESULT hr, const EXCEPINFO& exception, UINT count, UINT argumentError) {
   const auto position = static_cast<int32_t>(count - argumentError);
   switch (hr) {
-    case DISP_E_EXCEPTION: return failed(com::errorNumberOf(exception.scode));
-    case DISP_E_TYPEMISMATCH: return failed(13, position);
-    case DISP_E_OVERFLOW: return failed(6, position);
-    case DISP_E_BADPARAMCOUNT: return failed(450);
+    case DISP_E_EXCEPTION:
+      return failed(com::errorNumberOf(exception.scode));
+    case DISP_E_TYPEMISMATCH:
+      return failed(13, position);
+    case DISP_E_OVERFLOW:
+      return failed(6, position);
+    case DISP_E_BADPARAMCOUNT:
+      return failed(450);
     case DISP_E_MEMBERNOTFOUND:
-    case DISP_E_UNKNOWNNAME: return failed(438);
-    default: return failed(com::errorNumberOf(hr));
+    case DISP_E_UNKNOWNNAME:
+      return failed(438);
+    default:
+      return failed(com::errorNumberOf(hr));
   }
 }
 
@@ -101,8 +106,10 @@ class ComRun {
         failure = invoke(call, result);
         break;
     }
-    if (failure) line["failed"] = *failure;
-    else line["result"] = marlowick::input::encodeValue(result);
+    if (failure)
+      line["failed"] = *failure;
+    else
+      line["result"] = marlowick::input::encodeValue(result);
     line["error"] = errorState();
     lines.push_back(line);
   }
@@ -154,13 +161,15 @@ class ComRun {
     VariantInit(&out);
     EXCEPINFO exception{};
     UINT argumentError = 0;
-    const HRESULT hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT,
-                                      DISPATCH_METHOD | DISPATCH_PROPERTYGET, &params, &out,
-                                      &exception, &argumentError);
+    const HRESULT hr =
+        object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                       &params, &out, &exception, &argumentError);
     for (VARIANT& a : args) VariantClear(&a);
     std::optional<OrderedJson> failure;
-    if (FAILED(hr)) failure = failureOf(hr, exception, params.cArgs, argumentError);
-    else result = com::fromVariant(out);
+    if (FAILED(hr))
+      failure = failureOf(hr, exception, params.cArgs, argumentError);
+    else
+      result = com::fromVariant(out);
     VariantClear(&out);
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
@@ -222,11 +231,21 @@ int sweep(const std::string& world, const std::string& out) {
     OrderedJson call = OrderedJson::array({std::string(member.name)});
     for (marlowick::ParamType type : member.params) {
       switch (type) {
-        case marlowick::ParamType::String: call.push_back("ROOT"); break;
-        case marlowick::ParamType::Int32: call.push_back(OrderedJson{{"Long", 0}}); break;
-        case marlowick::ParamType::Bool: call.push_back(false); break;
-        case marlowick::ParamType::Double: call.push_back(OrderedJson{{"Double", 0.0}}); break;
-        case marlowick::ParamType::Variant: call.push_back(nullptr); break;
+        case marlowick::ParamType::String:
+          call.push_back("ROOT");
+          break;
+        case marlowick::ParamType::Int32:
+          call.push_back(OrderedJson{{"Long", 0}});
+          break;
+        case marlowick::ParamType::Bool:
+          call.push_back(false);
+          break;
+        case marlowick::ParamType::Double:
+          call.push_back(OrderedJson{{"Double", 0.0}});
+          break;
+        case marlowick::ParamType::Variant:
+          call.push_back(nullptr);
+          break;
       }
     }
     calls.push_back(call);
@@ -260,8 +279,8 @@ int main(int argc, char** argv) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::vector<std::string> actual;
   {
-    const cli::Script parsed = cli::parseScript(cli::readFile(script),
-                                                std::filesystem::path(script).parent_path());
+    const cli::Script parsed =
+        cli::parseScript(cli::readFile(script), std::filesystem::path(script).parent_path());
     ComRun run;
     run.start();
     for (const cli::Call& call : parsed.calls) run.run(call);
@@ -274,7 +293,7 @@ int main(int argc, char** argv) {
 
   int faults = compare("output", expected, actual);
   faults += compare("trace", linesOf(fileText(referenceTrace)), linesOf(fileText(comTrace)));
-  std::printf("%s: %zu calls, %zu trace lines, %d difference(s)\n", script.c_str(),
-              expected.size(), linesOf(fileText(referenceTrace)).size(), faults);
+  std::printf("%s: %zu calls, %zu trace lines, %d difference(s)\n", script.c_str(), expected.size(),
+              linesOf(fileText(referenceTrace)).size(), faults);
   return faults == 0 ? 0 : 1;
 }

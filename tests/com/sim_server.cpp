@@ -3,8 +3,7 @@
 // marlowick.dll itself attaches to it (GetActiveObject) and calls it across processes.
 //   sim_server WORLD READY_FILE
 // writes READY_FILE once it is published, then serves until it is stopped (or for two minutes).
-#include <windows.h>
-#include <oleauto.h>
+#include "com/windows_api.hpp"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 // command-line host's --trace file has it. With the variable unset it writes nothing. A text
 // holding "FAIL-TRACE" makes the call fail with E_FAIL and an IErrorInfo, as a broken trace
 // object would.
-#include <windows.h>
-#include <oleauto.h>
+#include "com/windows_api.hpp"
+
 #include <olectl.h>
 
 #include <cstdio>
@@ -27,11 +27,16 @@ LONG gObjects = 0;
 std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
   }
   return out;
 }
@@ -128,8 +133,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) gModule = instance;
   return TRUE;
 }
-__declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid,
-                                                               void** out) {
+__declspec(dllexport) HRESULT STDAPICALLTYPE
+    DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   if (clsid != kHostTraceClsid) return CLASS_E_CLASSNOTAVAILABLE;
   return gFactory.QueryInterface(iid, out);
 }

@@ -1,7 +1,6 @@
 // VARIANT to Variant and back, in-process under Wine: what a host may send and what it gets.
 // Ends with the line "value tests: N passed, M failed"; the exit code is M.
-#include <windows.h>
-#include <oleauto.h>
+#include "com/windows_api.hpp"
 
 #include <cstdio>
 #include <string>
@@ -41,9 +40,15 @@ Variant decoded(const char* text) {
 // A value through a VARIANT and back is the same value.
 void roundTrips() {
   const char* cases[] = {
-      R"(null)", R"({"Integer": -7})", R"({"Long": 2147483647})", R"({"Double": 0.5})",
-      R"({"Date": "2025-01-06T08:00:00"})", R"("Brücke über die Weiß – Łódź 🚧")", R"(true)",
-      R"({"Nothing": null})", R"({"Array": ["a", {"Long": 1}], "lbound": -3})",
+      R"(null)",
+      R"({"Integer": -7})",
+      R"({"Long": 2147483647})",
+      R"({"Double": 0.5})",
+      R"({"Date": "2025-01-06T08:00:00"})",
+      R"("Brücke über die Weiß – Łódź 🚧")",
+      R"(true)",
+      R"({"Nothing": null})",
+      R"({"Array": ["a", {"Long": 1}], "lbound": -3})",
       R"({"Dictionary": [["z", 1], ["a", {"Collection": ["x", {"Dictionary": [["k", "v"]]}]}]]})",
   };
   for (const char* text : cases) {
