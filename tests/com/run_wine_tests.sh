@@ -44,6 +44,7 @@ wine regsvr32 /s /u "$dll" || fail "a second regsvr32 /u"
 for key in "${keys[@]}"; do present "$key" && fail "key $key left after unregistration"; done
 
 # A VBScript run passes when it exits 0 and its last line says no test failed.
+passing='^vbscript tests: [0-9]+ passed, 0 failed$'
 vbscript() {
   local script="$1" sentinel="$2" out
   shift 2
@@ -65,10 +66,10 @@ wine "$build/tests/com/sim_server.exe" "$(winpath "$source/examples/footbridge.j
 server=$!
 for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.2; done
 [ -f "$ready" ] || fail "the simulated application did not start"
-vbscript "$source/tests/com/application_test.vbs" '^application tests: [0-9]+ passed, 0 failed$' running
+vbscript "$source/tests/com/integration_test.vbs" "$passing" running
 kill "$server" 2>/dev/null
 wait "$server" 2>/dev/null
-vbscript "$source/tests/com/application_test.vbs" '^application tests: [0-9]+ passed, 0 failed$' stopped
+vbscript "$source/tests/com/integration_test.vbs" "$passing" stopped
 wine regsvr32 /s /u "$dll" || fail "regsvr32 /u marlowick.dll again"
 
 # --- values at the seam -----------------------------------------------------------------------
@@ -83,9 +84,9 @@ export MARLOWICK_SIM_WORLD="$(winpath "$source/examples/footbridge.json")"
 # With the host's trace class not registered, tracing is skipped and all else works.
 vbscript "$source/docs/examples/host.vbs" '^done$'
 wine regsvr32 /s "$(winpath "$build/tests/com/trace_stand_in.dll")" || fail "regsvr32 trace_stand_in.dll"
-vbscript "$source/tests/com/integration_test.vbs" '^vbscript tests: [0-9]+ passed, 0 failed$'
+vbscript "$source/tests/com/integration_test.vbs" "$passing" simulated
 MARLOWICK_SIM_WORLD="$(winpath "$source/tests/com/fixtures/failing_trace.json")" \
-  vbscript "$source/tests/com/trace_failure_test.vbs" '^trace failure tests: [0-9]+ passed, 0 failed$'
+  vbscript "$source/tests/com/integration_test.vbs" "$passing" trace-failure
 
 trace="$build/tests/com/host-trace.txt"
 rm -f "$trace"
