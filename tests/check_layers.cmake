@@ -3,7 +3,8 @@
 # command-line host, and the simulated application never reaches above the application model.
 #   cmake -DSOURCE_DIR=<dir holding common/, sim/, ...> -P check_layers.cmake
 # Every offending include is listed; the script fails when there is one, or when a directory has
-# no row below (a new part of the tree must be given its place).
+# no row below (a new part of the tree must be given its place). The Windows headers belong to
+# com/ alone: the rest of the tree builds on every platform.
 cmake_minimum_required(VERSION 3.25)
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
@@ -52,6 +53,15 @@ foreach(dir ${dirs})
         math(EXPR faults "${faults} + 1")
       endif()
     endforeach()
+    if(NOT dir STREQUAL "com")
+      file(STRINGS "${SOURCE_DIR}/${file}" windows_includes REGEX
+           "^[ \t]*#[ \t]*include[ \t]*<(windows|oaidl|oleauto|ole2|objbase|unknwn|olectl)\\.h>")
+      foreach(line ${windows_includes})
+        string(STRIP "${line}" line)
+        message("${file}: ${line} is a Windows header, which only com/ may include")
+        math(EXPR faults "${faults} + 1")
+      endforeach()
+    endif()
   endforeach()
 endforeach()
 

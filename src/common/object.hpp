@@ -13,6 +13,9 @@ class Object {
   virtual ~Object() = default;
   // The name Visual Basic's TypeName would give, e.g. "Dictionary", "Collection", "Task".
   virtual std::string typeName() const = 0;
+  // What makes two references the same object (Visual Basic's Is). An object that stands for
+  // another one, such as a COM object's wrapper, gives that object's identity.
+  virtual const void* identity() const { return this; }
 };
 
 using ObjectPtr = std::shared_ptr<Object>;
@@ -39,7 +42,8 @@ class Ref {
   // Same object (Visual Basic's Is).
   template <class U>
   bool is(const Ref<U>& other) const {
-    return static_cast<const void*>(p_.get()) == static_cast<const void*>(other.ptr().get());
+    if (!p_ || !other.ptr()) return !p_ && !other.ptr();
+    return p_->identity() == other.ptr()->identity();
   }
 
  private:

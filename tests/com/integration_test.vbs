@@ -1,0 +1,119 @@
+' The component from VBScript, as a host script calls it. The first argument names the case the
+' harness has set up:
+'   simulated       marlowick_sim.dll with the footbridge world as the application
+'   trace-failure   marlowick_sim.dll whose application fails with a text the stand-in trace
+'                   class refuses to write (FAIL-TRACE)
+'   running         marlowick.dll itself with the simulated application in another process
+'   stopped         marlowick.dll with no application running
+' Wine shows no script errors: the harness requires the last line, "vbscript tests: N passed,
+' M failed"; the exit code is M.
+Option Explicit
+Dim passed, failed
+passed = 0
+failed = 0
+
+Sub Expect(ok, what)
+  If ok Then
+    passed = passed + 1
+  Else
+    failed = failed + 1
+    WScript.Echo "FAILED: " & what
+  End If
+End Sub
+
+Sub Simulated()
+  Dim o, c, r, n, item
+  Set o = CreateObject("Marlowick.Integration")
+  Expect o.GetCurrentID() = "ROOT", "GetCurrentID"
+  Expect o.GetFileName("ROOT") = "/projects/footbridge/Footbridge.mpp", "GetFileName by name"
+  Expect o.CADintegr2_GetFileName("FB-STEEL") = "/projects/footbridge/Steelwork.mpp", _
+    "the _Integration name of the same member"
+  Expect o.GetErrorNumber() = 0, "no error after success"
+
+  ' Records: our collection of Scripting.Dictionary objects.
+  Set c = o.GetValue("ROOT", "PM_RESOURCES")
+  Expect c.Count = 5, "Count"
+  Expect c(1)("RevName") = "FB-R-1", "the default member is Item, from 1"
+  Expect c.Item(1).Item("EMail") = "a.kowalska@example.com", "Item by name"
+  Expect TypeName(c(1)) = "IDictionary" Or TypeName(c(1)) = "Dictionary", "records are dictionaries"
+  n = 0
+  For Each item In c
+    n = n + 1
+  Next
+  Expect n = 5, "For Each walks every item"
+  c.Add "more"
+  Expect c.Count = 6 And c(6) = "more", "Add appends"
+
+  ' A missing document is an error in the error state, not a failed call.
+  Expect o.GetFileName("NO-SUCH-DOCUMENT") = "", "the result of a miss"
+  Expect o.GetErrorNumber() = 91, "its error number"
+  Expect o.GetErrorNumber() = 91, "read twice, the same"
+  Expect Len(o.GetErrorMessage()) > 0, "and its text"
+
+  ' Calls that cannot be made fail the call.
+  On Error Resume Next
+  o.GetFileName
+  Expect Err.Number = 450, "wrong number of arguments"
+  Err.Clear
+  r = o.SaveImage("ROOT", "x.png", "big", 1, 1)
+  Expect Err.Number = 13, "a text for a number"
+  Err.Clear
+  On Error GoTo 0
+
+  ' Two objects share the error state; releasing one leaves the other working.
+  Dim second
+  Set second = CreateObject("Marlowick.Integration")
+  second.Backup "anywhere"
+  Expect o.GetErrorNumber() = 0, "the error state is shared"
+  Set second = Nothing
+  Expect o.GetFileName("ROOT") = "/projects/footbridge/Footbridge.mpp", "the first still works"
+  Set o = Nothing
+End Sub
+
+' A failing trace object inside an error path fails the host's call with the trace object's own
+' HRESULT and text.
+Sub TraceFailure()
+  Dim o, name
+  Set o = CreateObject("Marlowick.Integration")
+  On Error Resume Next
+  name = o.GetFileName("ROOT")
+  Expect Err.Number = &H80004005, "the trace object's HRESULT fails the call"
+  Expect Err.Description = "the trace file is gone", "with the trace object's text"
+  Err.Clear
+  Expect o.GetCurrentID() = "ROOT", "the next call works"
+  Expect Err.Number = 0, "and succeeds"
+  On Error GoTo 0
+  Set o = Nothing
+End Sub
+
+Sub Running()
+  Dim o, c
+  Set o = CreateObject("Marlowick.Integration")
+  Expect o.GetFileName("ROOT") = "/projects/footbridge/Footbridge.mpp", "the active document"
+  Expect o.GetErrorNumber() = 0, "attached"
+  Expect o.GetFileName("FB-STEEL") = "/projects/footbridge/Steelwork.mpp", "a subproject"
+  Set c = o.GetValue("ROOT", "PM_RESOURCES")
+  Expect c.Count = 5, "the records"
+  Expect c(2)("EMail") = "j.weiss@example.com", "a record's field"
+  Expect o.GetFileName("NO-SUCH-DOCUMENT") = "", "a miss"
+  Expect o.GetErrorNumber() = 91, "is error 91"
+  Set o = Nothing
+End Sub
+
+Sub Stopped()
+  Dim o
+  Set o = CreateObject("Marlowick.Integration")
+  Expect o.GetFileName("ROOT") = "", "no application, no file name"
+  Expect o.GetErrorNumber() = 429, "attachment fails with 429"
+  Set o = Nothing
+End Sub
+
+Select Case WScript.Arguments(0)
+  Case "simulated": Simulated
+  Case "trace-failure": TraceFailure
+  Case "running": Running
+  Case "stopped": Stopped
+  Case Else: Expect False, "a case to run"
+End Select
+WScript.Echo "vbscript tests: " & passed & " passed, " & failed & " failed"
+WScript.Quit failed

@@ -1,0 +1,299 @@
+// The equivalence test: runs a script of the command-line host twice in one process, once as
+// `marlowick run SCRIPT --trace FILE` runs it (in-process, the reference) and once through
+// marlowick_sim.dll as a COM host calls it (CoCreateInstance("Marlowick.Integration"), then
+// IDispatch by member name), and requires the same JSON Lines and the same trace lines. A failed
+// call is compared by its number and argument: its message and detail are the command-line
+// host's own wording, which an HRESULT does not carry.
+//
+//   script_host SCRIPT OUT_DIR      (MARLOWICK_SIM_SCRIPT and MARLOWICK_TRACE_FILE set by the
+//                                    harness: the script, and OUT_DIR\com-trace.txt)
+//   script_host --sweep WORLD OUT   writes a script calling every operation of the dispatch table
+#include "com/windows_api.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/host.hpp"
+#include "cli/script.hpp"
+#include "com/failures.hpp"
+#include "com/variants.hpp"
+#include "com/wide_text.hpp"
+#include "input/value_codec.hpp"
+#include "integration/dispatch.hpp"
+
+namespace {
+
+using marlowick::Variant;
+using marlowick::input::OrderedJson;
+namespace cli = marlowick::cli;
+namespace com = marlowick::com;
+
+// The error state inside the DLL, read as the command-line host reads its own.
+OrderedJson errorState() {
+  using Probe = void(__cdecl*)(int32_t*, BSTR*);
+  static auto probe = reinterpret_cast<Probe>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"marlowick_sim.dll"), "MarlowickTestErrorState")));
+  int32_t number = 0;
+  BSTR description = nullptr;
+  if (probe) probe(&number, &description);
+  OrderedJson e = OrderedJson::object();
+  e["number"] = number;
+  e["message"] = com::toUtf8(description);
+  SysFreeString(description);
+  return e;
+}
+
+OrderedJson failed(int32_t number, int32_t argument = 0) {
+  OrderedJson f = OrderedJson::object();
+  f["number"] = number;
+  if (argument != 0) f["argument"] = argument;
+  return f;
+}
+
+// The failure of an Invoke as the command-line host reports it.
+OrderedJson failureOf(HRESULT hr, const EXCEPINFO& exception, UINT count, UINT argumentError) {
+  const auto position = static_cast<int32_t>(count - argumentError);
+  switch (hr) {
+    case DISP_E_EXCEPTION:
+      return failed(com::errorNumberOf(exception.scode));
+    case DISP_E_TYPEMISMATCH:
+      return failed(13, position);
+    case DISP_E_OVERFLOW:
+      return failed(6, position);
+    case DISP_E_BADPARAMCOUNT:
+      return failed(450);
+    case DISP_E_MEMBERNOTFOUND:
+    case DISP_E_UNKNOWNNAME:
+      return failed(438);
+    default:
+      return failed(com::errorNumberOf(hr));
+  }
+}
+
+class ComRun {
+ public:
+  void start() {
+    if (auto f = create(1)) {
+      OrderedJson line = OrderedJson::object();
+      line["create"] = 1;
+      line["failed"] = *f;
+      lines.push_back(line);
+    }
+  }
+
+  void run(const cli::Call& call) {
+    ++count_;
+    OrderedJson line = OrderedJson::object();
+    line["call"] = count_;
+    line["op"] = std::string(call.opName());
+    Variant result;
+    std::optional<OrderedJson> failure;
+    switch (call.kind) {
+      case cli::Call::Kind::Create: {
+        const int number = next_++;
+        failure = create(number);
+        if (!failure) result = Variant(static_cast<int32_t>(number));
+        break;
+      }
+      case cli::Call::Kind::Release:
+        failure = release(call.object);
+        break;
+      case cli::Call::Kind::Operation:
+        failure = invoke(call, result);
+        break;
+    }
+    if (failure)
+      line["failed"] = *failure;
+    else
+      line["result"] = marlowick::input::encodeValue(result);
+    line["error"] = errorState();
+    lines.push_back(line);
+  }
+
+  void finish() {
+    while (!objects_.empty()) release(objects_.begin()->first);
+  }
+
+  std::vector<OrderedJson> lines;
+
+ private:
+  std::optional<OrderedJson> create(int number) {
+    CLSID clsid;
+    IDispatch* object = nullptr;
+    HRESULT hr = CLSIDFromProgID(L"Marlowick.Integration", &clsid);
+    if (SUCCEEDED(hr)) {
+      hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                            reinterpret_cast<void**>(&object));
+    }
+    if (FAILED(hr)) return failed(com::errorNumberOf(hr));
+    objects_[number] = object;
+    return std::nullopt;
+  }
+
+  std::optional<OrderedJson> release(int number) {
+    auto it = objects_.find(number);
+    if (it == objects_.end()) return failed(91);
+    it->second->Release();
+    objects_.erase(it);
+    return std::nullopt;
+  }
+
+  std::optional<OrderedJson> invoke(const cli::Call& call, Variant& result) {
+    auto it = objects_.find(call.object);
+    if (it == objects_.end()) return failed(91);
+    IDispatch* object = it->second;
+    const std::wstring name = com::toUtf16(call.member->name);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(name.c_str())};
+    DISPID id = DISPID_UNKNOWN;
+    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) {
+      return failed(438);
+    }
+    std::vector<VARIANT> args(call.args.size());
+    for (size_t i = 0; i < call.args.size(); ++i) {
+      com::toVariant(call.args[call.args.size() - 1 - i], &args[i]);  // last first
+    }
+    DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+    VARIANT out;
+    VariantInit(&out);
+    EXCEPINFO exception{};
+    UINT argumentError = 0;
+    const HRESULT hr =
+        object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD | DISPATCH_PROPERTYGET,
+                       &params, &out, &exception, &argumentError);
+    for (VARIANT& a : args) VariantClear(&a);
+    std::optional<OrderedJson> failure;
+    if (FAILED(hr))
+      failure = failureOf(hr, exception, params.cArgs, argumentError);
+    else
+      result = com::fromVariant(out);
+    VariantClear(&out);
+    SysFreeString(exception.bstrSource);
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrHelpFile);
+    return failure;
+  }
+
+  std::map<int, IDispatch*> objects_;
+  int next_ = 2;
+  int count_ = 0;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A reference line with its failure reduced to what an HRESULT carries.
+std::string normalised(const std::string& line) {
+  OrderedJson j = OrderedJson::parse(line);
+  if (j.contains("failed")) {
+    OrderedJson f = j["failed"];
+    j["failed"] = failed(f["number"].get<int32_t>(), f.value("argument", 0));
+  }
+  return j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+int compare(const char* what, const std::vector<std::string>& expected,
+            const std::vector<std::string>& actual) {
+  int faults = 0;
+  for (size_t i = 0; i < expected.size() || i < actual.size(); ++i) {
+    const std::string e = i < expected.size() ? expected[i] : "(none)";
+    const std::string a = i < actual.size() ? actual[i] : "(none)";
+    if (e == a) continue;
+    if (++faults <= 5) {
+      std::printf("%s line %zu differs\n  marlowick run: %s\n  through COM:   %s\n", what, i + 1,
+                  e.c_str(), a.c_str());
+    }
+  }
+  return faults;
+}
+
+int sweep(const std::string& world, const std::string& out) {
+  OrderedJson calls = OrderedJson::array();
+  for (const marlowick::Member& member : marlowick::members()) {
+    if (!member.op) continue;  // the lifecycle steps end the trace; the scripts call them
+    OrderedJson call = OrderedJson::array({std::string(member.name)});
+    for (marlowick::ParamType type : member.params) {
+      switch (type) {
+        case marlowick::ParamType::String:
+          call.push_back("ROOT");
+          break;
+        case marlowick::ParamType::Int32:
+          call.push_back(OrderedJson{{"Long", 0}});
+          break;
+        case marlowick::ParamType::Bool:
+          call.push_back(false);
+          break;
+        case marlowick::ParamType::Double:
+          call.push_back(OrderedJson{{"Double", 0.0}});
+          break;
+        case marlowick::ParamType::Variant:
+          call.push_back(nullptr);
+          break;
+      }
+    }
+    calls.push_back(call);
+  }
+  OrderedJson script = OrderedJson::object();
+  script["application"] = world;
+  script["calls"] = calls;
+  std::ofstream(out, std::ios::binary) << script.dump(1) << '\n';
+  std::printf("sweep: %zu operations\n", calls.size());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--sweep") return sweep(argv[2], argv[3]);
+  if (argc != 3) {
+    std::printf("usage: script_host SCRIPT OUT_DIR | --sweep WORLD OUT\n");
+    return 2;
+  }
+  const std::string script = argv[1];
+  const std::string referenceTrace = std::string(argv[2]) + "\\reference-trace.txt";
+  const std::string comTrace = std::string(argv[2]) + "\\com-trace.txt";
+
+  std::istringstream in;
+  std::ostringstream out, err;
+  cli::runHost({"run", script, "--trace", referenceTrace}, in, out, err);
+  std::vector<std::string> expected;
+  for (const std::string& line : linesOf(out.str())) expected.push_back(normalised(line));
+
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::vector<std::string> actual;
+  {
+    const cli::Script parsed =
+        cli::parseScript(cli::readFile(script), std::filesystem::path(script).parent_path());
+    ComRun run;
+    run.start();
+    for (const cli::Call& call : parsed.calls) run.run(call);
+    run.finish();
+    for (const OrderedJson& line : run.lines) {
+      actual.push_back(line.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+    }
+  }
+  CoUninitialize();
+
+  int faults = compare("output", expected, actual);
+  faults += compare("trace", linesOf(fileText(referenceTrace)), linesOf(fileText(comTrace)));
+  std::printf("%s: %zu calls, %zu trace lines, %d difference(s)\n", script.c_str(), expected.size(),
+              linesOf(fileText(referenceTrace)).size(), faults);
+  return faults == 0 ? 0 : 1;
+}
