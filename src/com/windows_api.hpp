@@ -7,6 +7,7 @@
 #include <oleauto.h>
 
 #undef DeleteFile
+#undef MoveFile
 #undef GetObject
 
 namespace marlowick::com {

@@ -4,6 +4,8 @@
 
 #include "com/windows_api.hpp"
 
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "com/wide_text.hpp"
@@ -73,6 +75,31 @@ class WindowsFileSystem final : public FileSystem {
                    (static_cast<DWORD>(attributes) & kSettable);
     if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
     if (!SetFileAttributesW(wide.c_str(), wanted)) throw accessError(GetLastError());
+  }
+
+  std::string GetTempName() override {
+    thread_local std::mt19937 draw{std::random_device{}()};
+    char name[16];
+    std::snprintf(name, sizeof name, "rad%05X.tmp", static_cast<unsigned>(draw() & 0xFFFFFu));
+    return name;
+  }
+
+  // A move never replaces a file: an existing destination is 58.
+  void MoveFile(const std::string& source, const std::string& destination) override {
+    const std::wstring from = toUtf16(source);
+    const std::wstring to = toUtf16(destination);
+    existingFile(from);
+    if (to.find(L'\0') != std::wstring::npos) throw AutomationError(err::FileNotFound);
+    if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      throw AutomationError(err::FileAlreadyExists);
+    }
+    if (!MoveFileExW(from.c_str(), to.c_str(), 0)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+        throw AutomationError(err::FileAlreadyExists);
+      }
+      throw accessError(code);
+    }
   }
 };
 
