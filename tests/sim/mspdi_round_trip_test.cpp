@@ -15,6 +15,7 @@
 #include <pugixml.hpp>
 
 #include "sim/sim_fixture.hpp"
+#include "support/schema_check.hpp"
 
 namespace marlowick::sim::testing {
 namespace {
@@ -82,12 +83,7 @@ std::string difference(const fs::path& original, const fs::path& saved) {
   return differenceOf(a.document_element(), b.document_element(), "");
 }
 
-bool validates(const fs::path& file) {
-  std::string command = "xmllint --noout --schema '" +
-                        (kFixtures / "mspdi_pj15-correct.xsd").string() + "' '" + file.string() +
-                        "' >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
+bool validates(const fs::path& file) { return marlowick::testing::validatesAgainstSchema(file); }
 
 class MspdiRoundTrip : public ::testing::Test {
  protected:

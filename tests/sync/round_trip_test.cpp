@@ -3,9 +3,13 @@
 // document that reads back to the same content.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "common/convert.hpp"
 #include "common/globals.hpp"
 #include "sim/project_xml.hpp"
+#include "support/schema_check.hpp"
 #include "sync/sync_fixture.hpp"
 
 namespace marlowick {
@@ -71,11 +75,15 @@ class RoundTripTest : public testing::SyncTest {
     return Variant(back);
   }
 
-  // Every project saves as a project XML document that reads back to itself.
+  // Every project saves as a project XML document that is valid against the schema and reads
+  // back to itself.
   void savesAndReadsBack() {
     const json saved = world_->save();
     for (const json& project : saved.at("projects")) {
       const std::string xml = sim::formatProjectXml(project);
+      const std::filesystem::path file = dir() / "saved.xml";
+      std::ofstream(file) << xml;
+      EXPECT_TRUE(testing::validatesAgainstSchema(file)) << xml;
       // The name is the file's, which a document read from text does not have.
       json back = sim::parseProjectXml(xml);
       back["name"] = project.at("name");
