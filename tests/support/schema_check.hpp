@@ -10,8 +10,8 @@ namespace marlowick::testing {
 inline bool validatesAgainstSchema(const std::filesystem::path& file) {
   const std::filesystem::path schema =
       std::filesystem::path(MARLOWICK_FIXTURES) / "mspdi" / "mspdi_pj15-correct.xsd";
-  const std::string command = "xmllint --noout --schema '" + schema.string() + "' '" +
-                              file.string() + "' >/dev/null 2>&1";
+  const std::string command =
+      "xmllint --noout --schema '" + schema.string() + "' '" + file.string() + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
