@@ -4,8 +4,6 @@
 
 #include "com/windows_api.hpp"
 
-#include <cstdio>
-#include <random>
 #include <string>
 
 #include "com/wide_text.hpp"
@@ -77,12 +75,7 @@ class WindowsFileSystem final : public FileSystem {
     if (!SetFileAttributesW(wide.c_str(), wanted)) throw accessError(GetLastError());
   }
 
-  std::string GetTempName() override {
-    thread_local std::mt19937 draw{std::random_device{}()};
-    char name[16];
-    std::snprintf(name, sizeof name, "rad%05X.tmp", static_cast<unsigned>(draw() & 0xFFFFFu));
-    return name;
-  }
+  std::string GetTempName() override { return drawTempName(); }
 
   // A move never replaces a file: an existing destination is 58.
   void MoveFile(const std::string& source, const std::string& destination) override {

@@ -42,20 +42,8 @@ void appendAssignmentsOf(Collection& result, const Ref<Task>& task) {
 
 Ref<Collection> MSProjGetTaskToResRel(const std::string& docId, VbBool selectedOnly) {
   return routine("MSProjGetTaskToResRel", newCollection(), [&](Ref<Collection>& result) {
-    if (selectedOnly.isTrue()) {
-      for (const Ref<Task>& task : gMSProjApp->ActiveSelection()->GetTasks()->Items()) {
-        appendAssignmentsOf(*result, task);
-      }
-      return;
-    }
-    auto family = exportFamily(docId);
-    if (!family) return;
-    for (const Ref<Project>& project : *family) {
-      const std::string walked = family::ownershipKey(project->Name());
-      for (const Ref<Task>& task : project->GetTasks()->Items()) {
-        if (family::ownedBy(task, walked)) appendAssignmentsOf(*result, task);
-      }
-    }
+    forEachExportedTask(docId, selectedOnly,
+                        [&](const Ref<Task>& task) { appendAssignmentsOf(*result, task); });
   });
 }
 

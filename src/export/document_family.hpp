@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/globals.hpp"
+#include "common/vb_bool.hpp"
 #include "msproject/automation.hpp"
 #include "msproject/family_walk.hpp"
 
@@ -17,5 +19,24 @@ namespace marlowick {
 // of the missing project is then read, and that read fails with 91 in the caller's frame. A
 // failure while gathering the subprojects is raised again in the caller's frame.
 std::optional<std::vector<Ref<Project>>> exportFamily(const std::string& docId);
+
+// Each task a task export covers, in order: with selectedOnly the tasks of the active selection
+// (from any project), otherwise every task of the document's family under the project that owns
+// it; none when the family lookup failed.
+template <class Visit>
+void forEachExportedTask(const std::string& docId, VbBool selectedOnly, Visit&& visit) {
+  if (selectedOnly.isTrue()) {
+    for (const Ref<Task>& task : gMSProjApp->ActiveSelection()->GetTasks()->Items()) visit(task);
+    return;
+  }
+  auto family = exportFamily(docId);
+  if (!family) return;
+  for (const Ref<Project>& project : *family) {
+    const std::string walked = family::ownershipKey(project->Name());
+    for (const Ref<Task>& task : project->GetTasks()->Items()) {
+      if (family::ownedBy(task, walked)) visit(task);
+    }
+  }
+}
 
 }  // namespace marlowick

@@ -70,20 +70,8 @@ Ref<Collection> MSProjGetTaskRef(const std::string& docId, const std::vector<std
                                  VbBool selectedOnly) {
   return routine("MSProjGetTaskRef", newCollection(), [&](Ref<Collection>& result) {
     const Dictionary fields = requestedFields(args, pjTask);
-    if (selectedOnly.isTrue()) {
-      for (const Ref<Task>& task : gMSProjApp->ActiveSelection()->GetTasks()->Items()) {
-        appendTaskRecord(*result, task, fields);
-      }
-      return;
-    }
-    auto family = exportFamily(docId);
-    if (!family) return;
-    for (const Ref<Project>& project : *family) {
-      const std::string walked = family::ownershipKey(project->Name());
-      for (const Ref<Task>& task : project->GetTasks()->Items()) {
-        if (family::ownedBy(task, walked)) appendTaskRecord(*result, task, fields);
-      }
-    }
+    forEachExportedTask(docId, selectedOnly,
+                        [&](const Ref<Task>& task) { appendTaskRecord(*result, task, fields); });
   });
 }
 

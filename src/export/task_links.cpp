@@ -40,20 +40,8 @@ void appendLinksOf(Collection& result, Dictionary& seen, const Ref<Task>& task) 
 Ref<Collection> MSProjGetTaskToTaskRel(const std::string& docId, VbBool selectedOnly) {
   return routine("MSProjGetTaskToTaskRel", newCollection(), [&](Ref<Collection>& result) {
     Dictionary seen;
-    if (selectedOnly.isTrue()) {
-      for (const Ref<Task>& task : gMSProjApp->ActiveSelection()->GetTasks()->Items()) {
-        appendLinksOf(*result, seen, task);
-      }
-      return;
-    }
-    auto family = exportFamily(docId);
-    if (!family) return;
-    for (const Ref<Project>& project : *family) {
-      const std::string walked = family::ownershipKey(project->Name());
-      for (const Ref<Task>& task : project->GetTasks()->Items()) {
-        if (family::ownedBy(task, walked)) appendLinksOf(*result, seen, task);
-      }
-    }
+    forEachExportedTask(docId, selectedOnly,
+                        [&](const Ref<Task>& task) { appendLinksOf(*result, seen, task); });
   });
 }
 

@@ -77,12 +77,7 @@ class LocalFileSystem : public FileSystem {
     if (ec) throw accessError(ec);
   }
 
-  std::string GetTempName() override {
-    thread_local std::mt19937 draw{std::random_device{}()};
-    char name[16];
-    std::snprintf(name, sizeof name, "rad%05X.tmp", static_cast<unsigned>(draw() & 0xFFFFFu));
-    return name;
-  }
+  std::string GetTempName() override { return drawTempName(); }
 
   void MoveFile(const std::string& source, const std::string& destination) override {
     existingFile(source);
@@ -97,6 +92,13 @@ class LocalFileSystem : public FileSystem {
 };
 
 }  // namespace
+
+std::string drawTempName() {
+  thread_local std::mt19937 draw{std::random_device{}()};
+  char name[16];
+  std::snprintf(name, sizeof name, "rad%05X.tmp", static_cast<unsigned>(draw() & 0xFFFFFu));
+  return name;
+}
 
 std::shared_ptr<FileSystem> createFileSystemObject() {
   std::shared_ptr<FileSystem> fso = platform().CreateFileSystemObject();

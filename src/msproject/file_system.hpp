@@ -41,4 +41,7 @@ std::shared_ptr<FileSystem> createFileSystemObject();
 // without touching any file (the operating system would read such a path only up to the NUL).
 std::shared_ptr<FileSystem> createLocalFileSystem();
 
+// A fresh temporary name as GetTempName gives it, for every implementation of the object.
+std::string drawTempName();
+
 }  // namespace marlowick
