@@ -23,6 +23,7 @@
 #include "com/failures.hpp"
 #include "com/variants.hpp"
 #include "com/wide_text.hpp"
+#include "copied_value.hpp"
 #include "input/value_codec.hpp"
 #include "integration/dispatch.hpp"
 
@@ -170,7 +171,7 @@ class ComRun {
     if (FAILED(hr))
       failure = failureOf(hr, exception, params.cArgs, argumentError);
     else
-      result = com::fromVariant(out);
+      result = com::test::copiedValue(com::fromVariant(out));
     VariantClear(&out);
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
