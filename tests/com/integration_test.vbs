@@ -70,6 +70,30 @@ Sub Simulated()
   Set o = Nothing
 End Sub
 
+' A host's own dictionary class: what a command reads of it is Count, Keys and Item.
+Class HostRecords
+  Private entries
+  Private Sub Class_Initialize()
+    Set entries = CreateObject("Scripting.Dictionary")
+  End Sub
+  Public Property Get Count()
+    Count = entries.Count
+  End Property
+  Public Function Keys()
+    Keys = entries.Keys
+  End Function
+  Public Function Item(key)
+    If IsObject(entries(key)) Then
+      Set Item = entries(key)
+    Else
+      Item = entries(key)
+    End If
+  End Function
+  Public Sub Add(key, value)
+    entries.Add key, value
+  End Sub
+End Class
+
 ' The task record of a revision name in a PM_TASKS collection; Nothing when none has it.
 Function TaskRecord(tasks, revName)
   Dim i
@@ -96,6 +120,13 @@ Sub Operations()
   Set record = TaskRecord(o.GetValue("ROOT", "PM_TASKS"), "FB-T-203")
   Expect record("RevDes") = "Load calculation (Eurocode 1)", "the new name read back"
   Expect record("TaskPriority") = 700, "the new priority read back"
+  record("RevDes") = "Load calculation (revised)"
+  Set records = New HostRecords
+  records.Add "FB-T-203", record
+  o.SetValue "ROOT", "SYNCTASK", records
+  Expect o.GetErrorNumber() = 0, "SYNCTASK with the host's own dictionary class"
+  Set record = TaskRecord(o.GetValue("ROOT", "PM_TASKS"), "FB-T-203")
+  Expect record("RevDes") = "Load calculation (revised)", "written through the host's class"
 
   ' An attribute written and read back, its name in another letter case.
   o.SetAttribute "DOCUMENTROOT", "Contract no", 0, 0, "HB-2025-117"
