@@ -94,6 +94,19 @@ Class HostRecords
   End Sub
 End Class
 
+' A dictionary class whose Keys gives no array.
+Class TextKeys
+  Public Property Get Count()
+    Count = 1
+  End Property
+  Public Function Keys()
+    Keys = "FB-T-203"
+  End Function
+  Public Function Item(key)
+    Item = Empty
+  End Function
+End Class
+
 ' The task record of a revision name in a PM_TASKS collection; Nothing when none has it.
 Function TaskRecord(tasks, revName)
   Dim i
@@ -127,6 +140,9 @@ Sub Operations()
   Expect o.GetErrorNumber() = 0, "SYNCTASK with the host's own dictionary class"
   Set record = TaskRecord(o.GetValue("ROOT", "PM_TASKS"), "FB-T-203")
   Expect record("RevDes") = "Load calculation (revised)", "written through the host's class"
+  o.SetValue "ROOT", "SYNCTASK", New TextKeys
+  Expect o.GetErrorNumber() = 13, "a dictionary whose Keys gives no array: a type mismatch"
+  Expect o.GetCurrentID() = "ROOT", "and the next call works"
 
   ' An attribute written and read back, its name in another letter case.
   o.SetAttribute "DOCUMENTROOT", "Contract no", 0, 0, "HB-2025-117"
