@@ -1,5 +1,7 @@
 #include "com/dispatch_client.hpp"
 
+#include <dispex.h>
+
 #include "com/failures.hpp"
 #include "com/wide_text.hpp"
 
@@ -10,11 +12,29 @@ OwnedVariant::OwnedVariant(const OwnedVariant& o) {
   check(VariantCopy(&v_, source(o.v_)));
 }
 
+namespace {
+
+// The id of a name. Objects of a script engine may answer names through IDispatchEx alone (a
+// VBScript class under Wine says E_NOTIMPL to GetIDsOfNames), so that is asked next.
+HRESULT idOfName(IDispatch* object, const wchar_t* name, DISPID& id) {
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  if (hr != E_NOTIMPL) return hr;
+  ComPtr<IDispatchEx> ex = ComPtr<IDispatch>::share(object).query<IDispatchEx>();
+  if (!ex) return hr;
+  BSTR text = SysAllocString(name);
+  if (!text) return E_OUTOFMEMORY;
+  const HRESULT found = ex->GetDispID(text, fdexNameCaseInsensitive, &id);
+  SysFreeString(text);
+  return found;
+}
+
+}  // namespace
+
 DISPID dispIdOf(IDispatch* object, const wchar_t* name) {
   if (!object) throw AutomationError(err::ObjectNotSet);
   DISPID id = DISPID_UNKNOWN;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  const HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
+  const HRESULT hr = idOfName(object, name, id);
   if (hr == DISP_E_UNKNOWNNAME || hr == DISP_E_MEMBERNOTFOUND) {
     throw AutomationError(err::NotSupported);
   }
@@ -24,8 +44,7 @@ DISPID dispIdOf(IDispatch* object, const wchar_t* name) {
 
 bool hasMember(IDispatch* object, const wchar_t* name) {
   DISPID id = DISPID_UNKNOWN;
-  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-  return object && SUCCEEDED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id));
+  return object && SUCCEEDED(idOfName(object, name, id));
 }
 
 OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags, std::vector<VARIANT>& args,

@@ -7,6 +7,7 @@
 
 #include "com/collection_object.hpp"
 #include "com/dispatch_client.hpp"
+#include "com/dispatch_dictionary.hpp"
 #include "com/failures.hpp"
 #include "com/peer_object.hpp"
 #include "com/wide_text.hpp"
@@ -181,30 +182,12 @@ class Reader {
       return collection;
     }
     if (hasMember(object, L"Keys") && hasMember(object, L"Item")) {
-      return readDictionary(object, depth);
+      return std::make_shared<DispatchDictionary>(ComPtr<IDispatch>::share(object));
     }
     if (hasMember(object, L"Count") && hasMember(object, L"Item")) {
       return readCollection(object, depth);
     }
     return std::make_shared<PeerObject>(ComPtr<IDispatch>::share(object));
-  }
-
-  // Each key as Keys gives it goes back to Item unchanged, so a key that is no string finds
-  // its item; the component's dictionary keeps the key as text.
-  ObjectPtr readDictionary(IDispatch* object, int depth) {
-    std::vector<VARIANT> none;
-    OwnedVariant keys = invokeMember(object, L"Keys", kGet, none);
-    if (!(V_VT(&*keys) & VT_ARRAY)) throw mismatch("Keys of a dictionary is no array");
-    LONG lower = 0;
-    std::vector<OwnedVariant> keyList = elementsOf(*keys, lower);
-    const DISPID item = dispIdOf(object, L"Item");
-    auto dictionary = std::make_shared<Dictionary>();
-    for (OwnedVariant& key : keyList) {
-      std::vector<VARIANT> args{*key};
-      OwnedVariant value = invokeMember(object, item, kGet, args);
-      dictionary->add(CStr(read(*key, depth + 1)), read(*value, depth + 1));
-    }
-    return dictionary;
   }
 
   ObjectPtr readCollection(IDispatch* object, int depth) {

@@ -9,9 +9,9 @@
 //   VT_DATE, VT_BSTR, VT_BOOL                        Date, String (UTF-8), Boolean
 //   VT_ARRAY of one dimension, any lower bound       Array
 //   VT_DISPATCH, VT_UNKNOWN                          Nothing; a Collection for one of our own
-//       collections or an object with Count and Item but no Keys; a Dictionary for any object
-//       with Keys and Item (Scripting.Dictionary or the host's own class), read in the order of
-//       its keys; otherwise a PeerObject
+//       collections or an object with Count and Item but no Keys; a DispatchDictionary (the
+//       object itself behind HostDictionary, read when a command reads it) for any object with
+//       Keys and Item (Scripting.Dictionary or the host's own class); otherwise a PeerObject
 //   VT_BYREF of any of these                         as the value referred to
 // The same object met twice in one value is one object (compared through IUnknown). Nesting and
 // the number of items of one array, dictionary or collection are bounded; a value that is none
@@ -20,7 +20,7 @@
 // Towards a host: Empty VT_EMPTY, Integer VT_I2, Long VT_I4, Double VT_R8, Date VT_DATE, String
 // VT_BSTR, Boolean VT_BOOL, Nothing a null VT_DISPATCH, Array a SAFEARRAY of VARIANT with its
 // lower bound, Dictionary a new Scripting.Dictionary filled in order, Collection a new
-// CollectionObject, PeerObject its own IDispatch.
+// CollectionObject, PeerObject and DispatchDictionary their own IDispatch.
 #include "com/windows_api.hpp"
 
 #include "common/variant.hpp"

@@ -1,6 +1,8 @@
 #pragma once
-// <windows.h> for the seam, without the macros that rename the model's members (DeleteFile
-// would become DeleteFileA in every class that declares it).
+// <windows.h> for the seam, without the macros that rename the model's names (DeleteFile would
+// become DeleteFileA in every class that declares it; DocumentProperties, a printer function's
+// name, would make the model's class another class in each file of the seam, which a cast to
+// it then never finds).
 #include <windows.h>
 
 #include <oaidl.h>
@@ -9,6 +11,7 @@
 #undef DeleteFile
 #undef MoveFile
 #undef GetObject
+#undef DocumentProperties
 
 namespace marlowick::com {
 // The source of VariantCopy and VariantChangeType, which the API declares without const.

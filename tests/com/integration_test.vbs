@@ -70,6 +70,104 @@ Sub Simulated()
   Set o = Nothing
 End Sub
 
+' A host's own dictionary class: what a command reads of it is Count, Keys and Item.
+Class HostRecords
+  Private entries
+  Private Sub Class_Initialize()
+    Set entries = CreateObject("Scripting.Dictionary")
+  End Sub
+  Public Property Get Count()
+    Count = entries.Count
+  End Property
+  Public Function Keys()
+    Keys = entries.Keys
+  End Function
+  Public Function Item(key)
+    If IsObject(entries(key)) Then
+      Set Item = entries(key)
+    Else
+      Item = entries(key)
+    End If
+  End Function
+  Public Sub Add(key, value)
+    entries.Add key, value
+  End Sub
+End Class
+
+' A dictionary class whose Keys gives no array.
+Class TextKeys
+  Public Property Get Count()
+    Count = 1
+  End Property
+  Public Function Keys()
+    Keys = "FB-T-203"
+  End Function
+  Public Function Item(key)
+    Item = Empty
+  End Function
+End Class
+
+' The task record of a revision name in a PM_TASKS collection; Nothing when none has it.
+Function TaskRecord(tasks, revName)
+  Dim i
+  Set TaskRecord = Nothing
+  For i = 1 To tasks.Count
+    If tasks(i)("RevName") = revName Then Set TaskRecord = tasks(i)
+  Next
+End Function
+
+' The documents, attributes and structure operations, and a synchronisation, as a host makes them.
+Sub Operations()
+  Dim o, record, records, c, d, keys, fso, saved
+  Set o = CreateObject("Marlowick.Integration")
+
+  ' A record read from the schedule, edited, and sent back in a host dictionary of records.
+  Set record = TaskRecord(o.GetValue("ROOT", "PM_TASKS"), "FB-T-203")
+  Expect Not record Is Nothing, "PM_TASKS holds the record of FB-T-203"
+  record("RevDes") = "Load calculation (Eurocode 1)"
+  record("TaskPriority") = 700
+  Set records = CreateObject("Scripting.Dictionary")
+  records.Add "FB-T-203", record
+  o.SetValue "ROOT", "SYNCTASK", records
+  Expect o.GetErrorNumber() = 0, "SYNCTASK with a Scripting.Dictionary of records"
+  Set record = TaskRecord(o.GetValue("ROOT", "PM_TASKS"), "FB-T-203")
+  Expect record("RevDes") = "Load calculation (Eurocode 1)", "the new name read back"
+  Expect record("TaskPriority") = 700, "the new priority read back"
+  record("RevDes") = "Load calculation (revised)"
+  Set records = New HostRecords
+  records.Add "FB-T-203", record
+  o.SetValue "ROOT", "SYNCTASK", records
+  Expect o.GetErrorNumber() = 0, "SYNCTASK with the host's own dictionary class"
+  Set record = TaskRecord(o.GetValue("ROOT", "PM_TASKS"), "FB-T-203")
+  Expect record("RevDes") = "Load calculation (revised)", "written through the host's class"
+  o.SetValue "ROOT", "SYNCTASK", New TextKeys
+  Expect o.GetErrorNumber() = 13, "a dictionary whose Keys gives no array: a type mismatch"
+  Expect o.GetCurrentID() = "ROOT", "and the next call works"
+
+  ' An attribute written and read back, its name in another letter case.
+  o.SetAttribute "DOCUMENTROOT", "Contract no", 0, 0, "HB-2025-117"
+  Expect o.GetAttribute("ROOT", "contract NO", 0, 0) = "HB-2025-117", "an attribute"
+
+  ' The subprojects: the first level as a collection, all levels as a dictionary.
+  Set c = o.GetReferences("ROOT", 0, 1)
+  Expect c.Count = 2, "two subprojects"
+  Expect c(1) = "FB-FOUND" And c(2) = "FB-STEEL", "the subprojects in order"
+  Set d = o.GetReferences("ROOT", 0, 2)
+  keys = d.Keys
+  Expect d.Count = 2, "all levels as a dictionary"
+  Expect keys(0) = "FB-FOUND" And keys(1) = "FB-STEEL", "its keys in order"
+
+  ' Save-as into the temporary folder: the document has the new name, the file is there.
+  Set fso = CreateObject("Scripting.FileSystemObject")
+  saved = fso.BuildPath(fso.GetSpecialFolder(2), "Steelwork-rev2.mpp")
+  If fso.FileExists(saved) Then fso.DeleteFile saved
+  o.SaveAs "FB-STEEL", saved
+  Expect o.GetErrorNumber() = 0, "save-as succeeds"
+  Expect o.GetFileName("FB-STEEL") = saved, "the document under its new name"
+  Expect fso.FileExists(saved), "the saved file"
+  Set o = Nothing
+End Sub
+
 ' A failing trace object inside an error path fails the host's call with the trace object's own
 ' HRESULT and text.
 Sub TraceFailure()
@@ -109,7 +207,7 @@ Sub Stopped()
 End Sub
 
 Select Case WScript.Arguments(0)
-  Case "simulated": Simulated
+  Case "simulated": Simulated: Operations
   Case "trace-failure": TraceFailure
   Case "running": Running
   Case "stopped": Stopped

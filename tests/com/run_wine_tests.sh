@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The Windows tests under Wine, in a fresh prefix of the build that is shut down at the end:
 # registration and unregistration of marlowick.dll, then marlowick_sim.dll (the same server with
-# the simulated application) called from VBScript and from a C++ host.
+# the simulated application) called from VBScript and from a C++ host. The Windows build of the
+# simulated application reads no project XML, so the application is the footbridge world of the
+# examples in one file, its documents native ones under /projects/footbridge (fixtures/
+# footbridge.json: the state `marlowick run --state` writes for examples/footbridge.json, the
+# documents renamed), and the example scripts run beside a copy of it.
 #   run_wine_tests.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$1"
@@ -27,6 +31,7 @@ rm -rf "$WINEPREFIX"
 timeout 180 wine wineboot >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
 
 dll="$(winpath "$build/src/com/marlowick.dll")"
+world="$source/tests/com/fixtures/footbridge.json"
 clsid='HKCR\CLSID\{E49611D5-DBE7-4B43-9F6E-E2773FC92579}'
 keys=("$clsid" 'HKCR\Marlowick.Integration' 'HKCR\TypeLib\{35915E9D-E5D9-4786-94E6-D071CCA247C9}'
   'HKCR\Interface\{BEAC766F-CCB5-4BAD-A580-E195C5B84A73}')
@@ -61,7 +66,7 @@ wine reg add 'HKCR\MSProject.Application\CLSID' /ve /d '{00020AFF-0000-0000-C000
   /f >/dev/null 2>&1 || fail "registering the application's ProgID"
 ready="$build/tests/com/sim-server.ready"
 rm -f "$ready"
-wine "$build/tests/com/sim_server.exe" "$(winpath "$source/examples/footbridge.json")" \
+wine "$build/tests/com/sim_server.exe" "$(winpath "$world")" \
   "$(winpath "$ready")" &
 server=$!
 for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.2; done
@@ -79,7 +84,7 @@ grep -Eq '^value tests: [0-9]+ passed, 0 failed$' "$build/tests/com/values-test.
 
 # --- the server with the simulated application -------------------------------------------------
 wine regsvr32 /s "$(winpath "$build/tests/com/marlowick_sim.dll")" || fail "regsvr32 marlowick_sim.dll"
-export MARLOWICK_SIM_WORLD="$(winpath "$source/examples/footbridge.json")"
+export MARLOWICK_SIM_WORLD="$(winpath "$world")"
 
 # With the host's trace class not registered, tracing is skipped and all else works.
 vbscript "$source/docs/examples/host.vbs" '^done$'
@@ -98,10 +103,15 @@ grep -Eq '^host tests: [0-9]+ passed, 0 failed$' "$build/tests/com/host-test.log
 
 # --- equivalence: each script through marlowick_sim.dll as through marlowick run --------------
 sweep="$build/tests/com/sweep.json"
-wine "$build/tests/com/script_host.exe" --sweep "$(winpath "$source/examples/footbridge.json")" \
+wine "$build/tests/com/script_host.exe" --sweep "$(winpath "$world")" \
   "$(winpath "$sweep")" | tr -d '\r' || fail "writing the sweep over every operation"
-for script in "$source"/tests/com/scripts/*.json "$source"/examples/quickstart.json \
-  "$source"/examples/first-contact.json "$sweep"; do
+examples="$build/tests/com/examples"
+rm -rf "$examples" && mkdir -p "$examples"
+cp "$source"/examples/quickstart.json "$source"/examples/first-contact.json \
+  "$source"/examples/synchronise.json "$examples/"
+cp "$world" "$examples/footbridge.json"
+for script in "$source"/tests/com/scripts/*.json "$examples"/{quickstart,first-contact,synchronise}.json \
+  "$sweep"; do
   out="$build/tests/com/equivalence"
   rm -rf "$out" && mkdir -p "$out"
   MARLOWICK_SIM_SCRIPT="$(winpath "$script")" MARLOWICK_TRACE_FILE="$(winpath "$out/com-trace.txt")" \

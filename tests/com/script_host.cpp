@@ -11,6 +11,7 @@
 #include "com/windows_api.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "com/failures.hpp"
 #include "com/variants.hpp"
 #include "com/wide_text.hpp"
+#include "copied_value.hpp"
 #include "input/value_codec.hpp"
 #include "integration/dispatch.hpp"
 
@@ -169,7 +171,7 @@ class ComRun {
     if (FAILED(hr))
       failure = failureOf(hr, exception, params.cArgs, argumentError);
     else
-      result = com::fromVariant(out);
+      result = com::test::copiedValue(com::fromVariant(out));
     VariantClear(&out);
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
@@ -224,6 +226,11 @@ int compare(const char* what, const std::vector<std::string>& expected,
   return faults;
 }
 
+// The script as marlowick run read it; runHost has already reported any fault in it.
+cli::Script parseScript(const std::string& script) {
+  return cli::parseScript(cli::readFile(script), std::filesystem::path(script).parent_path());
+}
+
 int sweep(const std::string& world, const std::string& out) {
   OrderedJson calls = OrderedJson::array();
   for (const marlowick::Member& member : marlowick::members()) {
@@ -258,29 +265,33 @@ int sweep(const std::string& world, const std::string& out) {
   return 0;
 }
 
-}  // namespace
+void workIn(const std::string& outDir, const char* name) {
+  const std::filesystem::path dir = std::filesystem::path(outDir) / name;
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+}
 
-int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--sweep") return sweep(argv[2], argv[3]);
-  if (argc != 3) {
-    std::printf("usage: script_host SCRIPT OUT_DIR | --sweep WORLD OUT\n");
-    return 2;
-  }
-  const std::string script = argv[1];
-  const std::string referenceTrace = std::string(argv[2]) + "\\reference-trace.txt";
-  const std::string comTrace = std::string(argv[2]) + "\\com-trace.txt";
+int equivalence(const std::string& script, const std::string& outDir) {
+  const std::string referenceTrace = outDir + "\\reference-trace.txt";
+  const std::string comTrace = outDir + "\\com-trace.txt";
 
+  // Each run in a directory of its own, so a file one run writes by a relative name (a save-as
+  // "ROOT" of the sweep) is not there for the other to open.
+  workIn(outDir, "reference");
   std::istringstream in;
   std::ostringstream out, err;
-  cli::runHost({"run", script, "--trace", referenceTrace}, in, out, err);
+  if (cli::runHost({"run", script, "--trace", referenceTrace}, in, out, err) != 0) {
+    std::printf("%s: marlowick run did not run it: %s", script.c_str(), err.str().c_str());
+    return 1;
+  }
   std::vector<std::string> expected;
   for (const std::string& line : linesOf(out.str())) expected.push_back(normalised(line));
 
+  workIn(outDir, "com");
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::vector<std::string> actual;
   {
-    const cli::Script parsed =
-        cli::parseScript(cli::readFile(script), std::filesystem::path(script).parent_path());
+    const cli::Script parsed = parseScript(script);
     ComRun run;
     run.start();
     for (const cli::Call& call : parsed.calls) run.run(call);
@@ -296,4 +307,22 @@ int main(int argc, char** argv) {
   std::printf("%s: %zu calls, %zu trace lines, %d difference(s)\n", script.c_str(), expected.size(),
               linesOf(fileText(referenceTrace)).size(), faults);
   return faults == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+// Every failure, the harness's own included, is a line of output and exit code 1: an exception
+// that left main would end the run with no word of the script it was on.
+int main(int argc, char** argv) {
+  try {
+    if (argc == 4 && std::string(argv[1]) == "--sweep") return sweep(argv[2], argv[3]);
+    if (argc != 3) {
+      std::printf("usage: script_host SCRIPT OUT_DIR | --sweep WORLD OUT\n");
+      return 2;
+    }
+    return equivalence(argv[1], argv[2]);
+  } catch (const std::exception& e) {
+    std::printf("script_host: %s\n", e.what());
+    return 1;
+  }
 }

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "com/dispatch_client.hpp"
+#include "com/peer_object.hpp"
 #include "com/variants.hpp"
 #include "com/wide_text.hpp"
 #include "com/windows_file_system.hpp"
 #include "common/collection.hpp"
+#include "common/convert.hpp"
 #include "common/dictionary.hpp"
+#include "copied_value.hpp"
 #include "input/value_codec.hpp"
 
 namespace {
@@ -31,7 +34,10 @@ void expect(bool ok, const std::string& what) {
   }
 }
 
-std::string json(const Variant& v) { return marlowick::input::encodeValue(v).dump(); }
+// As the command-line host shows it, a host dictionary with the entries it holds.
+std::string json(const Variant& v) {
+  return marlowick::input::encodeValue(com::test::copiedValue(v)).dump();
+}
 
 Variant decoded(const char* text) {
   return marlowick::input::decodeValue(nlohmann::json::parse(text));
@@ -137,7 +143,8 @@ void refused() {
   V_VARIANTREF(&nullReference) = nullptr;
   expect(mismatch(nullReference), "a null reference");
 
-  // A dictionary holding itself is nested without end.
+  // A dictionary holding itself is read where it lives, one level at a time: its item is the
+  // dictionary itself, and nothing walks it without end.
   com::ComPtr<IDispatch> dictionary = com::createObject(L"Scripting.Dictionary");
   com::OwnedVariant key, self;
   com::toVariant(Variant("me"), key.out());
@@ -146,7 +153,12 @@ void refused() {
   dictionary->AddRef();
   std::vector<VARIANT> args{*key, *self};
   com::invokeMember(dictionary.get(), L"Add", DISPATCH_METHOD, args);
-  expect(mismatch(*self), "a dictionary that holds itself");
+  expect(!mismatch(*self), "a dictionary that holds itself is read");
+  const Variant read = com::fromVariant(*self);
+  auto host = marlowick::hostDictionary(read);
+  expect(host->Count() == 1 &&
+             host->Item(Variant("me")).asObject()->identity() == read.asObject()->identity(),
+         "a dictionary that holds itself holds the same object");
   std::vector<VARIANT> none;
   com::invokeMember(dictionary.get(), L"RemoveAll", DISPATCH_METHOD, none);  // breaks the cycle
 }
@@ -174,7 +186,22 @@ void identityAndOrder() {
   const Variant read = com::fromVariant(*pair);
   const auto& items = read.asArray().items;
   expect(items[0].asObject() == items[1].asObject(), "one host object, one object");
-  expect(json(items[0]) == R"({"Dictionary":[["b","bb"],["a","aa"],["c","cc"]]})",
+  {
+    com::OwnedVariant key, item;
+    com::toVariant(Variant("d"), key.out());
+    com::toVariant(Variant("dd"), item.out());
+    std::vector<VARIANT> args{*key, *item};
+    com::invokeMember(dictionary.get(), L"Add", DISPATCH_METHOD, args);
+  }
+  expect(marlowick::hostDictionary(items[0])->Count() == 4 &&
+             CStr(marlowick::hostItem(*marlowick::hostDictionary(items[0]), "d")) == "dd",
+         "a host dictionary read where it lives: an entry added after the read is there");
+  com::OwnedVariant back;
+  com::toVariant(items[0], back.out());
+  expect(V_VT(back.get()) == VT_DISPATCH &&
+             com::identityOf(V_DISPATCH(back.get())) == com::identityOf(dictionary.get()),
+         "a host dictionary goes back to the host as itself");
+  expect(json(items[0]) == R"({"Dictionary":[["b","bb"],["a","aa"],["c","cc"],["d","dd"]]})",
          "a host dictionary in the order of its keys");
 }
 
