@@ -74,9 +74,10 @@ def keyword_rows(folder, goals):
     for keyword, runs in sync.items():
         calls = [runs[n]["calls_per_record"] / runs[n]["prescribed_calls_per_record"]
                  for n in SIZES if n in runs]
+        own = [runs[n]["ratio"] for n in SIZES if n in runs and "ratio" in runs[n]]
         growth = (runs[50000]["time_per_record"] / runs[1000]["time_per_record"]
                   if 50000 in runs and 1000 in runs else None)
-        rows.append((f'"{keyword}"', runs, calls, [], growth, "time_per_record"))
+        rows.append((f'"{keyword}"', runs, calls, own, growth, "time_per_record"))
 
     lines = ["| keyword | calls / prescribed at 1k / 10k / 50k rows | own time / direct loop at "
              "1k / 10k / 50k | time per row, 50k / 1k |", "|---|---|---|---|"]
@@ -92,16 +93,24 @@ def keyword_rows(folder, goals):
                          f"loop (goal at most {OWN_COST_GOAL})")
         if not own:
             goals.append(f"{name}: no direct loop yet, so its own cost is not measured")
-        if growth is not None and growth > FLAT_GOAL:
+        if growth is None:
+            goals.append(f"{name}: no run at both 1,000 and 50,000 rows, so no growth figure")
+        elif growth > FLAT_GOAL:
             goals.append(f"{name}: time per row grows {fmt(growth)} times from 1,000 to 50,000 rows")
     if rbom:
-        lines += ["", "| \"SYNCRBOM\" relations, resources | calls / prescribed | time per relation, "
-                  "against 1,000 relations of 500 resources |", "|---|---|---|"]
+        lines += ["", "| \"SYNCRBOM\" relations, resources | calls / prescribed | own time / direct "
+                  "loop | time per relation, against 1,000 relations of 500 resources |",
+                  "|---|---|---|---|"]
         ref = rbom.get((1000, 500))
         for (relations, resources), e in sorted(rbom.items()):
             ratio = e["calls_per_record"] / e["prescribed_calls_per_record"]
             grow = e["time_per_record"] / ref["time_per_record"] if ref else None
-            lines.append(f"| {relations:,}, {resources:,} | {fmt(ratio)} | {fmt(grow)} |")
+            own = e.get("ratio")
+            lines.append(f"| {relations:,}, {resources:,} | {fmt(ratio)} | {fmt(own)} | "
+                         f"{fmt(grow)} |")
+            if own is not None and own > OWN_COST_GOAL:
+                goals.append(f'"SYNCRBOM" {relations}, {resources}: own cost {fmt(own)} times '
+                             "the direct loop")
             if round(ratio, 2) != 1.00:
                 goals.append(f'"SYNCRBOM" {relations}, {resources}: calls {fmt(ratio)} of the '
                              "prescribed count")
