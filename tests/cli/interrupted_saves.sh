@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Saves killed part-way: a save, a save-as of that document over an existing file, a close that saves, and the
-# state written over the world it was read from, all in one run of the command-line host, which
-# is killed (SIGKILL) after a random delay. Afterwards every one of these files must be the old
+# Saves killed part-way: a save, a save-as of that document over an existing file, a close that
+# saves, and the state written over the world it was read from, all in one run of the
+# command-line host, which is killed (SIGKILL) after a random delay. Afterwards every one of these files must be the old
 # one or the new one, byte for byte: a host killed mid-save must never leave a user's file cut
 # short or missing.
 #   interrupted_saves.sh MARLOWICK [RUNS] [TASKS]
@@ -13,7 +13,7 @@ tasks="${3:-100}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# A world of three documents named relative to the working directory; VERSION goes into every
+# A world of two documents named relative to the working directory; VERSION goes into every
 # task name, so the files of one version differ from the other's.
 world() {
   local version="$1" doc i
@@ -57,7 +57,7 @@ for f in "${files[@]}"; do
     exit 1
   fi
 done
-# Both versions load: a world of the three documents, and the state as a world.
+# Both versions load: a world of the three document files, and the state as a world.
 for version in old new; do
   printf '{"projects": [{"file": "a.xml"}, {"file": "t.xml"}, {"file": "c.xml"}]}\n' \
     >"$work/$version/documents.json"
