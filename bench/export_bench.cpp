@@ -45,6 +45,8 @@ void runQuery(benchmark::State& state, const ExportQuery& query) {
   };
   state.counters["rows"] = static_cast<double>(rows);
   state.counters["calls_per_row"] = static_cast<double>(calls) / static_cast<double>(rows);
+  state.counters["prescribed_calls_per_row"] =
+      static_cast<double>(query.calls(state.range(0))) / static_cast<double>(rows);
   state.counters["ns_per_row"] = perRow(component);
   state.counters["direct_ns_per_row"] = perRow(direct);
   state.counters["ratio"] = component / direct;

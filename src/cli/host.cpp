@@ -1,10 +1,8 @@
 #include "cli/host.hpp"
 
-#include <cerrno>
-#include <fstream>
 #include <istream>
 #include <ostream>
-#include <system_error>
+#include <string>
 #include <utility>
 
 #include "cli/arguments.hpp"
@@ -12,6 +10,8 @@
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
 #include "cli/tracing.hpp"
+#include "common/automation_error.hpp"
+#include "sim/document_file.hpp"
 #include "sim/world.hpp"
 
 namespace marlowick::cli {
@@ -21,14 +21,16 @@ void writeLine(std::ostream& out, const OrderedJson& line) {
   out << line.dump(-1, ' ', false, OrderedJson::error_handler_t::replace) << '\n' << std::flush;
 }
 
+// The state replaces the file whole, through a temporary file renamed over it: a run killed while
+// writing it must not leave a cut-off world, least of all when the state names the --world file
+// the run was read from.
 void writeState(const sim::World& world, const std::string& path) {
-  errno = 0;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << world.save().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  file.close();
-  if (!file) {
-    throw FileError("cannot write " + path + ": " +
-                    std::generic_category().message(errno ? errno : EIO));
+  const std::string text =
+      world.save().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  try {
+    sim::writeFileAtomically(path, text);
+  } catch (const AutomationError& e) {
+    throw FileError(e.description());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #undef DeleteFile
 #undef MoveFile
+#undef CopyFile
 #undef GetObject
 #undef DocumentProperties
 

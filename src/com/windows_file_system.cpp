@@ -77,6 +77,21 @@ class WindowsFileSystem final : public FileSystem {
 
   std::string GetTempName() override { return drawTempName(); }
 
+  // A copy never replaces a file either.
+  void CopyFile(const std::string& source, const std::string& destination) override {
+    const std::wstring from = toUtf16(source);
+    const std::wstring to = toUtf16(destination);
+    existingFile(from);
+    if (to.find(L'\0') != std::wstring::npos) throw AutomationError(err::FileNotFound);
+    if (!CopyFileW(from.c_str(), to.c_str(), TRUE)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
+        throw AutomationError(err::FileAlreadyExists);
+      }
+      throw accessError(code);
+    }
+  }
+
   // A move never replaces a file: an existing destination is 58.
   void MoveFile(const std::string& source, const std::string& destination) override {
     const std::wstring from = toUtf16(source);

@@ -103,6 +103,11 @@ bool ignoringErrors(Statement&& statement) {
     return true;
   } catch (const TracerFailure&) {
     throw;
+  } catch (const AutomationError& e) {
+    // The usual failure, taken as it is: classifying it by throwing it again would double the
+    // cost of every refused statement, and some passes refuse most of theirs.
+    setPendingError(e);
+    return false;
   } catch (...) {
     setPendingError(detail::currentFailure());
     return false;

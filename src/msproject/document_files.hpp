@@ -26,7 +26,7 @@ bool MSProjSaveDocument(const std::string& id);
 // Saves the document under a new path, keeping its summary-task name (its document ID). A
 // subproject of the active master is then re-pointed: the master's entry takes the new path and
 // the master's task standing for it keeps its name. A file already at the new path is replaced,
-// never lost: it is moved aside first and moved back when the save fails
+// never lost: it is copied aside first and the copy moved back when the save fails
 // (msproject/save_as_document.cpp). The backup flag reaches the save only when the path changes
 // and the document was saved before.
 bool MSProjSaveAsDocument(const std::string& id, const std::string& newPath, bool backup);

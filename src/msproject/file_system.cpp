@@ -100,6 +100,21 @@ std::string drawTempName() {
   return name;
 }
 
+void FileSystem::CopyFile(const std::string& source, const std::string& destination) {
+  if (namesNoFile(source) || namesNoFile(destination)) throw AutomationError(err::FileNotFound);
+  // As UTF-8, the names reach the system as the component holds them on every platform.
+  const fs::path from(std::u8string(source.begin(), source.end()));
+  const fs::path to(std::u8string(destination.begin(), destination.end()));
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec)) throw AutomationError(err::FileNotFound);
+  if (fs::exists(fs::symlink_status(to, ec))) throw AutomationError(err::FileAlreadyExists);
+  // copy_options::none also refuses a destination made since the test above.
+  if (!fs::copy_file(from, to, fs::copy_options::none, ec) || ec) {
+    if (ec == std::errc::file_exists) throw AutomationError(err::FileAlreadyExists);
+    throw accessError(ec);
+  }
+}
+
 std::shared_ptr<FileSystem> createFileSystemObject() {
   std::shared_ptr<FileSystem> fso = platform().CreateFileSystemObject();
   if (!fso) throw AutomationError(err::CannotCreateObject);

@@ -29,6 +29,9 @@ class FileSystem : public Object {
   virtual std::string GetTempName() = 0;
   // Moves or renames a file; raises 53 for a missing source, 58 when the destination exists.
   virtual void MoveFile(const std::string& source, const std::string& destination) = 0;
+  // Copies a file, never over another; raises 53 for a missing source, 58 when the destination
+  // exists. By default through the standard library, with the paths taken as UTF-8.
+  virtual void CopyFile(const std::string& source, const std::string& destination);
 };
 
 // A new file system object ("Scripting.FileSystemObject") as the installed platform creates it

@@ -1,12 +1,14 @@
 // Saving a document under a new path. Step by step:
 //   1. look the document up          2. remember its summary-task name (its document ID)
 //   3. "Save As Document: " line     4. a file system object of its own
-//   5. a file at the new path (another path than the current one) is moved aside
+//   5. a file at the new path (another path than the current one) is copied aside
 //   6. save under the new path       7. the summary-task name put back
 //   8. a subproject of the active master: the master's entry re-pointed to the new path
-// A file at the new path is moved aside rather than deleted before the save: when the save
-// fails, it is moved back and the user's file is exactly as it was; only after a good save is
-// the moved copy deleted.
+// A file at the new path is copied aside rather than deleted before the save: when the save
+// fails, the copy is moved back and the user's file is exactly as it was; only after a good save
+// is the copy deleted. The file itself stays at its path until the save replaces it, so a host
+// that dies in the middle of the save (killed, or its machine switched off) still finds the old
+// file there, never no file.
 #include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
@@ -27,12 +29,12 @@ class SetAside {
  public:
   SetAside(FileSystem& fso, const std::string& path) : fso_(fso), path_(path) {}
 
-  // Moves the file away under a temporary name in its own folder. A read-only file is refused as
-  // deleting it without force would be: it stays where it is.
-  void moveAway() {
+  // Copies the file under a temporary name in its own folder. A read-only file is refused as
+  // deleting it without force would be: it stays as it is.
+  void copyAside() {
     if (fso_.GetAttributes(path_) & fsReadOnly) throw AutomationError(err::PermissionDenied);
     const std::string aside = folderOf(path_) + fso_.GetTempName();
-    fso_.MoveFile(path_, aside);
+    fso_.CopyFile(path_, aside);
     aside_ = aside;
   }
   // After a failed save: whatever the save left at the path gives way to the file set aside.
@@ -100,7 +102,7 @@ bool MSProjSaveAsDocument(const std::string& id, const std::string& newPath, boo
 
     const bool samePath = upper(newPath) == upper(current);
     SetAside existing(*fso, newPath);
-    if (!samePath && fso->FileExists(newPath)) existing.moveAway();
+    if (!samePath && fso->FileExists(newPath)) existing.copyAside();
     // A backup is kept only of a file the document was saved to before, under another name.
     const bool keepBackup = samePath || current.empty() ? false : backup;
     try {

@@ -36,6 +36,10 @@ class SimFileSystem final : public FileSystem, Node {
     enter<"FileSystemObject.MoveFile">();
     local_->MoveFile(source, destination);
   }
+  void CopyFile(const std::string& source, const std::string& destination) override {
+    enter<"FileSystemObject.CopyFile">();
+    local_->CopyFile(source, destination);
+  }
 
  private:
   std::shared_ptr<FileSystem> local_;

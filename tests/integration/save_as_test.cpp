@@ -90,7 +90,9 @@ TEST_F(SaveAsTest, AFileAtTheNewPathIsReplacedWithNothingLeftBeside) {
     EXPECT_EQ(errorNumber(), 0) << errorMessage();
     EXPECT_EQ(files(), (Lines{"other.xml"}));  // no backup, no copy set aside
     EXPECT_NE(read("other.xml"), "the user's file");
-    EXPECT_EQ(world_->calls("FileSystemObject.MoveFile"), 1);
+    // Copied, not moved: the user's file never leaves its path before the save replaces it.
+    EXPECT_EQ(world_->calls("FileSystemObject.CopyFile"), 1);
+    EXPECT_EQ(world_->calls("FileSystemObject.MoveFile"), 0);
   }
 }
 
@@ -107,7 +109,7 @@ TEST_F(SaveAsTest, TheOwnPathInAnotherLetterCaseSetsNothingAside) {
 // When the save fails, the file at the new path is exactly as it was, wherever the failure.
 TEST_F(SaveAsTest, AFailedSaveLeavesTheFileAtTheNewPathAsItWas) {
   const std::string before = std::string("the user's file\r\n\0with a NUL", 28);
-  for (const char* failing : {"Project.SaveAs", "FileSystemObject.MoveFile",
+  for (const char* failing : {"Project.SaveAs", "FileSystemObject.CopyFile",
                               "FileSystemObject.GetTempName", "FileSystemObject.GetAttributes"}) {
     SCOPED_TRACE(failing);
     object_.reset();

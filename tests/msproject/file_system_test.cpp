@@ -95,6 +95,25 @@ TEST_F(FileSystemTest, MissingFilesAndReadOnlyDeletionRaise) {
   EXPECT_FALSE(fso_->FileExists(locked));
 }
 
+// A copy is the save-as's way of keeping a file while the save replaces it: it never replaces a
+// file itself, and leaves the source as it was.
+TEST_F(FileSystemTest, ACopyIsWholeAndNeverReplacesAFile) {
+  const std::string source = file("plan.mpp");
+  const std::string copy = (dir_ / "rad00001.tmp").string();
+  fso_->CopyFile(source, copy);
+  EXPECT_TRUE(fso_->FileExists(source));
+  std::ifstream in(copy);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "x");
+
+  const std::string taken = file("taken.mpp");
+  EXPECT_EQ(test::errorNumberOf([&] { fso_->CopyFile(source, taken); }), err::FileAlreadyExists);
+  EXPECT_EQ(test::errorNumberOf([&] { fso_->CopyFile((dir_ / "none.mpp").string(), copy + "2"); }),
+            err::FileNotFound);
+  EXPECT_EQ(test::errorNumberOf([&] { fso_->CopyFile(source, copy + std::string(1, '\0')); }),
+            err::FileNotFound);
+  EXPECT_FALSE(fs::exists(copy + "2"));
+}
+
 // The operating system reads a path only up to a NUL: "a.mpp\0/../b.mpp" would reach a.mpp.
 TEST_F(FileSystemTest, APathHoldingNulNamesNoFileAndTouchesNone) {
   using P = fs::perms;
@@ -152,6 +171,11 @@ TEST_F(PlatformFileSystemTest, TheWorldCountsEveryMemberAndFailsTheArmedCall) {
       {"FileSystemObject.GetAttributes", [](FileSystem& f, auto& p) { f.GetAttributes(p); }},
       {"FileSystemObject.SetAttributes",
        [](FileSystem& f, auto& p) { f.SetAttributes(p, fsReadOnly); }},
+      {"FileSystemObject.CopyFile",
+       [](FileSystem& f, auto& p) {
+         fs::remove(p + ".copy");
+         f.CopyFile(p, p + ".copy");
+       }},
   };
   for (bool running : {true, false}) {
     std::shared_ptr<sim::World> world = sim::World::load(
