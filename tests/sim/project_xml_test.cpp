@@ -584,6 +584,23 @@ TEST(FormatProjectXml, WritesWhatTheDocumentHasNoFormForInTheFormsItHas) {
   }
 }
 
+// A value of a field the application has no such id for is read as the document's text; written
+// into the document it came from, a changed one goes back as text as it does into a new one
+// (it once dereferenced the missing field).
+TEST(FormatProjectXml, WritesAFieldItDoesNotKnowAsItsTextIntoItsSource) {
+  XmlProject kept = parseProjectXmlKept(
+      document("<Task><UID>1</UID><ExtendedAttribute><FieldID>94372008</FieldID><Value>old"
+               "</Value></ExtendedAttribute></Task>"),
+      "plan.xml");
+  json& fields = kept.project["tasks"][0]["fields"];
+  ASSERT_EQ(fields["94372008"], "old");
+  fields["94372008"] = "new";
+  for (const xml::Document* source : {kept.source.get(), static_cast<const xml::Document*>(nullptr)}) {
+    json back = parseProjectXml(formatProjectXml(kept.project, source));
+    EXPECT_EQ(back["tasks"][0]["fields"]["94372008"], "new") << (source ? "into its source" : "new");
+  }
+}
+
 TEST(FormatProjectXml, RowsWithoutUidTakeOneMoreThanTheLargestSoFar) {
   json project = {{"tasks", json::parse(R"([{"uid": 4}, {}, {"uid": 2}, {}])")}};
   json back = parseProjectXml(formatProjectXml(project));
