@@ -222,6 +222,8 @@ TEST(ParseProjectXml, RejectsWhatIsNotAProjectDocumentNamingTheLine) {
       {"<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"/>", "namespace"},
       {document("<Task><UID>x1</UID></Task>"), "Task UID 'x1' is not a whole number (line 3)"},
       {document("<Task><Name>A</Name></Task>"), "a Task has no UID (line 3)"},
+      {document("<Task><UID>0</UID></Task>\n<Task><UID>0</UID></Task>"),
+       "a second summary task (UID 0) (line 4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
