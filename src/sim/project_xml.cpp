@@ -398,6 +398,8 @@ json Reader::tasks(xml_node root, xml_node& summaryTask,
     auto p = pick(task, kTaskElements, "PredecessorLink", "ExtendedAttribute");
     long long uid = required(task, p[kTaskUid], "UID");
     if (uid == 0) {
+      // Saving writes the summary into the first; two would read back as another project.
+      if (summaryTask) throw Invalid{"a second summary task (UID 0)" + at(task)};
       summaryTask = task;
       continue;
     }

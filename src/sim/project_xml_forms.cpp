@@ -76,8 +76,8 @@ nlohmann::json minutesJson(double minutes) {
 
 std::optional<std::string> normalDate(std::string_view text) {
   text = xml::trimSpace(text);
-  bool date = isDigits(text, 0, 4) && text[4] == '-' && isDigits(text, 5, 2) && text[7] == '-' &&
-              isDigits(text, 8, 2);
+  bool date = text.size() >= 10 && isDigits(text, 0, 4) && text[4] == '-' && isDigits(text, 5, 2) &&
+              text[7] == '-' && isDigits(text, 8, 2);
   if (!date) return std::nullopt;
   if (text.size() == 10) return std::string(text) + "T00:00:00";
   bool time = text.size() >= 16 && text[10] == 'T' && isDigits(text, 11, 2) && text[13] == ':' &&

@@ -394,6 +394,12 @@ std::optional<std::string> shownAsRead(int32_t id, std::string_view value) {
   return shown;
 }
 
+// A field the application does not know holds the document's text as it was read.
+XmlFieldValue xmlForm(int32_t id, const std::string& shown) {
+  const FieldInfo* field = fieldById(id);
+  return field ? fieldValueToXml(*field, shown) : XmlFieldValue{shown, std::nullopt};
+}
+
 std::optional<int32_t> fieldIdOf(xml_node attribute) {
   return parseFieldId(xml::trimSpace(textIn(childNamed(attribute, "FieldID"))));
 }
@@ -422,7 +428,7 @@ void Writer::writeFields(Element row, const json& values, int32_t family,
       continue;
     }
     Element value = element(attribute, xmlorder::kFieldValueOrder);
-    XmlFieldValue form = fieldValueToXml(*fieldById(*id), now->second);
+    XmlFieldValue form = xmlForm(*id, now->second);
     value.set("Value", checkedText(form.value, owner + " field " + std::to_string(*id)));
     if (form.durationFormat) value.set("DurationFormat", std::to_string(*form.durationFormat));
   }
@@ -436,8 +442,7 @@ void Writer::writeFields(Element row, const json& values, int32_t family,
   }
   for (const auto& [id, text] : shown) {
     if (done.count(id)) continue;
-    const FieldInfo* field = fieldById(id);
-    XmlFieldValue form = field ? fieldValueToXml(*field, text) : XmlFieldValue{text, std::nullopt};
+    XmlFieldValue form = xmlForm(id, text);
     Element attribute = element(row.insert("ExtendedAttribute"), xmlorder::kFieldValueOrder);
     attribute.set("FieldID", std::to_string(id));
     attribute.set("Value", checkedText(form.value, owner + " field " + std::to_string(id)));

@@ -222,6 +222,8 @@ TEST(ParseProjectXml, RejectsWhatIsNotAProjectDocumentNamingTheLine) {
       {"<Project xmlns=\"http://schemas.microsoft.com/developer/msbuild/2003\"/>", "namespace"},
       {document("<Task><UID>x1</UID></Task>"), "Task UID 'x1' is not a whole number (line 3)"},
       {document("<Task><Name>A</Name></Task>"), "a Task has no UID (line 3)"},
+      {document("<Task><UID>0</UID></Task>\n<Task><UID>0</UID></Task>"),
+       "a second summary task (UID 0) (line 4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xml);
@@ -581,6 +583,23 @@ TEST(FormatProjectXml, WritesWhatTheDocumentHasNoFormForInTheFormsItHas) {
                     {"resources", {{{"uid", 1}}}}};
     json back = parseProjectXml(formatProjectXml(project));
     EXPECT_EQ(back["tasks"][0], json::parse(c.readBack));
+  }
+}
+
+// A value of a field the application has no such id for is read as the document's text; written
+// into the document it came from, a changed one goes back as text as it does into a new one
+// (it once dereferenced the missing field).
+TEST(FormatProjectXml, WritesAFieldItDoesNotKnowAsItsTextIntoItsSource) {
+  XmlProject kept = parseProjectXmlKept(
+      document("<Task><UID>1</UID><ExtendedAttribute><FieldID>94372008</FieldID><Value>old"
+               "</Value></ExtendedAttribute></Task>"),
+      "plan.xml");
+  json& fields = kept.project["tasks"][0]["fields"];
+  ASSERT_EQ(fields["94372008"], "old");
+  fields["94372008"] = "new";
+  for (const xml::Document* source : {kept.source.get(), static_cast<const xml::Document*>(nullptr)}) {
+    json back = parseProjectXml(formatProjectXml(kept.project, source));
+    EXPECT_EQ(back["tasks"][0]["fields"]["94372008"], "new") << (source ? "into its source" : "new");
   }
 }
 

@@ -1,0 +1,47 @@
+// Worlds as users write them: a world is either refused with a message naming the place, or
+// loaded; a loaded world saved and loaded again saves the same.
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+
+#include "common/automation_error.hpp"
+#include "fuzz_support.hpp"
+#include "input/json_text.hpp"
+#include "sim/world.hpp"
+
+namespace {
+
+using namespace marlowick;
+
+// Relative "file" paths are taken from a folder that does not exist.
+constexpr const char* kBaseDir = "/nonexistent/marlowick-fuzz";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  nlohmann::json json;
+  try {
+    json = input::parseJson(text);
+  } catch (const input::JsonError&) {
+    return 0;
+  }
+  std::shared_ptr<sim::World> world;
+  try {
+    world = sim::World::load(json, kBaseDir);
+  } catch (const std::invalid_argument&) {
+    return 0;
+  }
+  const nlohmann::json saved = world->save();
+  std::shared_ptr<sim::World> again;
+  try {
+    again = sim::World::load(saved, kBaseDir);
+  } catch (const std::invalid_argument& e) {
+    fuzz::fail("a saved world is refused", std::string(e.what()) + "\n" + saved.dump());
+  }
+  const nlohmann::json resaved = again->save();
+  fuzz::require(saved == resaved, "a saved world loads to another state",
+                saved.dump() + "\n" + resaved.dump());
+  return 0;
+}
