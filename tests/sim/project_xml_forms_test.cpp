@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace marlowick::sim {
+namespace marlowick::sim::xmlforms {
 namespace {
 
 // Dates and times as the format writes them, completed to seconds; anything shorter or in
@@ -40,4 +40,4 @@ TEST(NormalDate, CompletesTheFormatsFormsAndRefusesOthers) {
 }
 
 }  // namespace
-}  // namespace marlowick::sim
+}  // namespace marlowick::sim::xmlforms
