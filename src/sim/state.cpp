@@ -123,6 +123,16 @@ OutlineIndex::OutlineIndex(const ProjectData& view) : entries(viewOf(view)) {
   }
 }
 
+bool State::listsOwnRowsOnly(const ProjectData& view) const {
+  auto [at, added] = flat_.try_emplace(&view, true);
+  if (added) {
+    at->second = std::none_of(view.tasks.begin(), view.tasks.end(), [](const auto& row) {
+      return !row->blank && row->inserted && row->inserted->alive;
+    });
+  }
+  return at->second;
+}
+
 const OutlineIndex& State::outline(const ProjectData& view) const {
   std::unique_ptr<OutlineIndex>& index = outlines_[&view];
   if (!index) index = std::make_unique<OutlineIndex>(view);
@@ -247,7 +257,7 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   for (size_t i = before; i < project.tasks.size(); ++i) {
     project.tasks[i]->id = static_cast<int32_t>(i + 1);
   }
-  structureChanged();
+  rowAdded();
   return row;
 }
 

@@ -142,7 +142,20 @@ class State {
   // The structure hook. Whatever changes which rows a project lists, their order, their outline
   // levels, which rows are blank or which project a row inserts must call structureChanged(): it
   // drops every outline index built before the change.
-  void structureChanged() { outlines_.clear(); }
+  void structureChanged() {
+    outlines_.clear();
+    flat_.clear();
+  }
+  // After a plain row was added to a project: outlines change, but no project gains or loses
+  // an inserted project.
+  void rowAdded() { outlines_.clear(); }
+  // Whether the project's task collection lists its own rows only (it inserts no live project):
+  // then its n-th entry is its n-th row. Found once after a structure change.
+  bool listsOwnRowsOnly(const ProjectData& view) const;
+  // The number of entries of the project's task collection.
+  size_t viewCount(const ProjectData& view) const {
+    return listsOwnRowsOnly(view) ? view.tasks.size() : outline(view).entries.size();
+  }
   // The outline of a project's task collection, built on first use after a structure change.
   const OutlineIndex& outline(const ProjectData& view) const;
   // The outline parent of a row in the view (the view's summary task for top-level rows); null
@@ -198,6 +211,7 @@ class State {
 
  private:
   mutable std::unordered_map<const ProjectData*, std::unique_ptr<OutlineIndex>> outlines_;
+  mutable std::unordered_map<const ProjectData*, bool> flat_;
 };
 
 // The finish a task gets when none is given: nine hours after its start, but no later than the

@@ -1,4 +1,6 @@
 // Tasks collections and Task.
+#include <algorithm>
+
 #include "common/convert.hpp"
 #include "sim/field_values.hpp"
 #include "sim/objects.hpp"
@@ -19,7 +21,8 @@ std::string nameText(const Variant& name) {
 // Where a task added at a position of the project's task collection goes among the project's
 // own rows: the collection lists an inserted project's rows too, below the task standing for it,
 // so the new row takes the place of the first own row at or after that position.
-size_t ownRowAt(const ProjectData& project, size_t position) {
+size_t ownRowAt(const State& state, const ProjectData& project, size_t position) {
+  if (state.listsOwnRowsOnly(project)) return std::min(position, project.tasks.size());
   const std::vector<ViewEntry> view = viewOf(project);
   for (size_t i = position; i < view.size(); ++i) {
     if (view[i].row->project == &project) return static_cast<size_t>(view[i].row->id - 1);
@@ -122,7 +125,7 @@ class SimTasks final : public Tasks, Node {
   int32_t Count() override {
     enter<"Tasks.Count">();
     if (source_.kind == TasksSource::Kind::Project) {
-      return static_cast<int32_t>(state_->outline(alive(source_.view, "project")).entries.size());
+      return static_cast<int32_t>(state_->viewCount(alive(source_.view, "project")));
     }
     return static_cast<int32_t>(rows().size());
   }
@@ -148,12 +151,12 @@ class SimTasks final : public Tasks, Node {
     ProjectData& p = alive(source_.view, "project");
     TaskRow named;
     setTaskName(named, nameText(name));
-    size_t count = state_->outline(p).entries.size();
+    size_t count = state_->viewCount(p);
     size_t at = p.tasks.size();
     if (!before.isEmpty()) {
       auto n = toWholeNumber(before);
       if (!n || *n < 1 || *n > static_cast<int64_t>(count) + 1) invalidArgument();
-      at = ownRowAt(p, static_cast<size_t>(*n - 1));
+      at = ownRowAt(*state_, p, static_cast<size_t>(*n - 1));
     }
     auto row = state_->addTask(p, named.name, at);
     return makeTask(state_, row, source_.view);

@@ -77,6 +77,8 @@ class OutlineIndexTest : public ::testing::Test {
       const auto& data = world->state().findProject(project->FullName(), true);
       ASSERT_TRUE(data);
       EXPECT_EQ(reportedOutline(project), expectedOutline(*data)) << project->Name();
+      EXPECT_EQ(project->GetTasks()->Count(), static_cast<int32_t>(viewOf(*data).size()))
+          << project->Name();
     }
   }
 
