@@ -555,12 +555,18 @@ void writeSubproject(Element task, const std::string& subproject) {
   writeText(task, "SubprojectName", subproject);
 }
 
+std::optional<std::string> nameAsRead(xml_node root);
+
 void Writer::writeTasks(Element list, xml_node original) {
   auto held = rowsByUid(original);
   Element summary = rowElement(list.node(), held, 0, "Task", xmlorder::kTaskOrder, prefix_);
   summary.set("ID", "0");
   std::string name = optionalText(summary_, "name", "summary");
-  if (!readName_ || *readName_ != name) writeText(summary, "Name", name, summary_.contains("name"));
+  // Written when it changed, and when the document would not read it back: a summary task this
+  // save adds has no Name, and without a title the reader takes the document's Name element.
+  if (!readName_ || *readName_ != name || nameAsRead(list.node().parent()) != name) {
+    writeText(summary, "Name", name, summary_.contains("name"));
+  }
   writeInteger(summary, "OutlineLevel", 0, -1);
   writeTaskValues(summary, summary_, "summary");
   const json& tasks = listOf(project_, "tasks");

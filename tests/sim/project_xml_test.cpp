@@ -597,10 +597,25 @@ TEST(FormatProjectXml, WritesAFieldItDoesNotKnowAsItsTextIntoItsSource) {
   json& fields = kept.project["tasks"][0]["fields"];
   ASSERT_EQ(fields["94372008"], "old");
   fields["94372008"] = "new";
-  for (const xml::Document* source : {kept.source.get(), static_cast<const xml::Document*>(nullptr)}) {
+  for (const xml::Document* source :
+       {kept.source.get(), static_cast<const xml::Document*>(nullptr)}) {
     json back = parseProjectXml(formatProjectXml(kept.project, source));
-    EXPECT_EQ(back["tasks"][0]["fields"]["94372008"], "new") << (source ? "into its source" : "new");
+    EXPECT_EQ(back["tasks"][0]["fields"]["94372008"], "new")
+        << (source ? "into its source" : "new");
   }
+}
+
+// A document without a summary task takes its summary name from its Name element; the save adds a
+// summary task and must name it, since the Name element then holds the project's name.
+TEST(FormatProjectXml, ASummaryTaskTheSaveAddsKeepsTheNameAsRead) {
+  XmlProject kept = parseProjectXmlKept(
+      "<Project xmlns=\"http://schemas.microsoft.com/project\"><Name>plan-root.xml</Name>"
+      "<Resources><Resource><UID>1</UID><Name>Anna</Name></Resource></Resources></Project>",
+      "plan.xml");
+  ASSERT_EQ(kept.project["summary"]["name"], "plan-root.xml");
+  kept.project["name"] = "Plan";
+  json back = parseProjectXml(formatProjectXml(kept.project, kept.source.get()));
+  EXPECT_EQ(back["summary"]["name"], "plan-root.xml");
 }
 
 TEST(FormatProjectXml, RowsWithoutUidTakeOneMoreThanTheLargestSoFar) {
