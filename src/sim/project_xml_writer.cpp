@@ -766,6 +766,11 @@ void Writer::writeRoot(Element root, xml_node original) {
     if (!list) list = root.insert(c.name);
     (this->*c.write)(element(list, {}), original ? childNamed(original, c.name) : xml_node());
   }
+  // A document with no summary task to name reads its summary name from the title, else from
+  // its Name element, which now holds the project's name: the title keeps the summary's.
+  if (summary_.contains("name") && nameAsRead(root.node()) != name) {
+    writeText(root, "Title", name, true);
+  }
 }
 
 // The document's text. A carriage return in a value is written as a reference: as it is, it would

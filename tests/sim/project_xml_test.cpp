@@ -618,6 +618,17 @@ TEST(FormatProjectXml, ASummaryTaskTheSaveAddsKeepsTheNameAsRead) {
   EXPECT_EQ(back["summary"]["name"], "plan-root.xml");
 }
 
+// With no rows at all the save adds no summary task: the title keeps the summary name.
+TEST(FormatProjectXml, ADocumentWithoutRowsKeepsItsSummaryNameInTheTitle) {
+  XmlProject kept = parseProjectXmlKept(
+      "<Project xmlns=\"http://schemas.microsoft.com/project\"><Name>plan-root.xml</Name>"
+      "</Project>",
+      "plan.xml");
+  kept.project["name"] = "Plan";
+  json back = parseProjectXml(formatProjectXml(kept.project, kept.source.get()));
+  EXPECT_EQ(back["summary"]["name"], "plan-root.xml");
+}
+
 TEST(FormatProjectXml, RowsWithoutUidTakeOneMoreThanTheLargestSoFar) {
   json project = {{"tasks", json::parse(R"([{"uid": 4}, {}, {"uid": 2}, {}])")}};
   json back = parseProjectXml(formatProjectXml(project));
