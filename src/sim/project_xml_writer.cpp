@@ -555,18 +555,12 @@ void writeSubproject(Element task, const std::string& subproject) {
   writeText(task, "SubprojectName", subproject);
 }
 
-std::optional<std::string> nameAsRead(xml_node root);
-
 void Writer::writeTasks(Element list, xml_node original) {
   auto held = rowsByUid(original);
   Element summary = rowElement(list.node(), held, 0, "Task", xmlorder::kTaskOrder, prefix_);
   summary.set("ID", "0");
   std::string name = optionalText(summary_, "name", "summary");
-  // Written when it changed, and when the document would not read it back: a summary task this
-  // save adds has no Name, and without a title the reader takes the document's Name element.
-  if (!readName_ || *readName_ != name || nameAsRead(list.node().parent()) != name) {
-    writeText(summary, "Name", name, summary_.contains("name"));
-  }
+  if (!readName_ || *readName_ != name) writeText(summary, "Name", name, summary_.contains("name"));
   writeInteger(summary, "OutlineLevel", 0, -1);
   writeTaskValues(summary, summary_, "summary");
   const json& tasks = listOf(project_, "tasks");
@@ -738,6 +732,8 @@ void Writer::writeDefinitions(Element list, xml_node original) {
   }
 }
 
+std::optional<std::string> nameAsRead(xml_node root);
+
 void Writer::writeRoot(Element root, xml_node original) {
   writeText(root, "Name", project_, "name", "project");
   std::string name = optionalText(summary_, "name", "summary");
@@ -766,8 +762,9 @@ void Writer::writeRoot(Element root, xml_node original) {
     if (!list) list = root.insert(c.name);
     (this->*c.write)(element(list, {}), original ? childNamed(original, c.name) : xml_node());
   }
-  // A document with no summary task to name reads its summary name from the title, else from
-  // its Name element, which now holds the project's name: the title keeps the summary's.
+  // Where no summary task names it (none, or one this save adds), the summary name is read from
+  // the title, else from the Name element, which now holds the project's name: whenever the
+  // document would not read the summary name back, the title keeps it.
   if (summary_.contains("name") && nameAsRead(root.node()) != name) {
     writeText(root, "Title", name, true);
   }

@@ -28,7 +28,7 @@ json queryWorld() {
   json plan = testing::project("PLAN-DOC", "/data/Plan.mpp");
   json a = task("T-A", 1);
   a["fields"]["Text29"] = "F-A";
-  a["hyperlink"] = "Spec";
+  a["hyperlink"] = "Datasheet";
   a["hyperlinkAddress"] = "/docs/a.pdf";
   a["assignments"] = {{{"resource", 1}, {"work", 480}, {"delay", "1d"}}};
   json b = task("T-B", 2);
