@@ -20,12 +20,19 @@ void writeExtraFields(const Ref<Row>& row, HostDictionary& record, int32_t field
   std::vector<Variant> keys;
   if (!ignoringErrors([&] { keys = hostKeys(record); })) keys.clear();
   for (const Variant& key : keys) {
-    ignoringErrors([&] {
-      const int32_t fieldId = CLng(gMSProjApp->FieldNameToFieldConstant(CStr(key), fieldFamily));
-      if (fieldId == 0) return;
-      const std::string text = CStr(record.Item(key));
-      row->SetField(fieldId, text);
-    });
+    // Most keys are no field name, and each refusal is an exception. The lookup is a statement
+    // of its own, with nothing of its frame to destroy, so a refusal unwinds in one go to its
+    // handler instead of stopping on the way to free a temporary.
+    std::string name;
+    if (!ignoringErrors([&] { name = CStr(key); })) continue;
+    int32_t fieldId = 0;
+    if (!ignoringErrors([&] {
+          fieldId = CLng(gMSProjApp->FieldNameToFieldConstant(name, fieldFamily));
+        }) ||
+        fieldId == 0) {
+      continue;
+    }
+    ignoringErrors([&] { row->SetField(fieldId, CStr(record.Item(key))); });
   }
   // What the pass passed over is no failure of the record.
   clearPendingError();
