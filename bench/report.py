@@ -47,6 +47,16 @@ def fmt(x, digits=2):
     return "n/a" if x is None else f"{x:.{digits}f}"
 
 
+def growths(runs, own_key, direct_key):
+    """Time per row at 50,000 rows against 1,000, of the component and of its direct loop."""
+    if 50000 not in runs or 1000 not in runs:
+        return None, None
+    big, small = runs[50000], runs[1000]
+    direct = (big[direct_key] / small[direct_key]
+              if direct_key in big and direct_key in small else None)
+    return big[own_key] / small[own_key], direct
+
+
 def keyword_rows(folder, goals):
     rows = []
     by = {}
@@ -58,9 +68,8 @@ def keyword_rows(folder, goals):
         calls = [runs[n]["calls_per_row"] / runs[n]["prescribed_calls_per_row"]
                  for n in SIZES if n in runs]
         own = [runs[n]["ratio"] for n in SIZES if n in runs]
-        growth = (runs[50000]["ns_per_row"] / runs[1000]["ns_per_row"]
-                  if 50000 in runs and 1000 in runs else None)
-        rows.append((f'"{keyword}"', runs, calls, own, growth, "ns_per_row"))
+        rows.append((f'"{keyword}"', runs, calls, own, *growths(runs, "ns_per_row",
+                                                                 "direct_ns_per_row")))
     names = {"BM_SyncTask": "SYNCTASK", "BM_AddTask": "ADDTASK", "BM_SyncTBOM": "SYNCTBOM"}
     sync = {}
     rbom = {}
@@ -75,16 +84,16 @@ def keyword_rows(folder, goals):
         calls = [runs[n]["calls_per_record"] / runs[n]["prescribed_calls_per_record"]
                  for n in SIZES if n in runs]
         own = [runs[n]["ratio"] for n in SIZES if n in runs and "ratio" in runs[n]]
-        growth = (runs[50000]["time_per_record"] / runs[1000]["time_per_record"]
-                  if 50000 in runs and 1000 in runs else None)
-        rows.append((f'"{keyword}"', runs, calls, own, growth, "time_per_record"))
+        rows.append((f'"{keyword}"', runs, calls, own, *growths(runs, "time_per_record",
+                                                                 "direct_time_per_record")))
 
     lines = ["| keyword | calls / prescribed at 1k / 10k / 50k rows | own time / direct loop at "
-             "1k / 10k / 50k | time per row, 50k / 1k |", "|---|---|---|---|"]
-    for name, runs, calls, own, growth, _ in rows:
+             "1k / 10k / 50k | time per row, 50k / 1k (of the direct loop) |",
+             "|---|---|---|---|"]
+    for name, runs, calls, own, growth, direct_growth in rows:
         lines.append(f"| {name} | {' / '.join(fmt(c) for c in calls)} | "
                      f"{' / '.join(fmt(o) for o in own) if own else 'no direct loop'} | "
-                     f"{fmt(growth)} |")
+                     f"{fmt(growth)} ({fmt(direct_growth)}) |")
         if any(round(c, 2) != 1.00 for c in calls):
             goals.append(f"{name}: automation calls {' / '.join(fmt(c) for c in calls)} of the "
                          "prescribed count")
@@ -96,7 +105,8 @@ def keyword_rows(folder, goals):
         if growth is None:
             goals.append(f"{name}: no run at both 1,000 and 50,000 rows, so no growth figure")
         elif growth > FLAT_GOAL:
-            goals.append(f"{name}: time per row grows {fmt(growth)} times from 1,000 to 50,000 rows")
+            goals.append(f"{name}: time per row grows {fmt(growth)} times from 1,000 to 50,000 rows "
+                         f"(the direct loop's {fmt(direct_growth)} times)")
     if rbom:
         lines += ["", "| \"SYNCRBOM\" relations, resources | calls / prescribed | own time / direct "
                   "loop | time per relation, against 1,000 relations of 500 resources |",

@@ -4,8 +4,10 @@
 // resource lookup for every relation: its calls grow as relations times resources.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -31,41 +33,47 @@ double secondsOf(const Command& command, const Variant& value) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Runs the command on a fresh schedule each iteration (loading it is not timed), then the direct
-// loop, when there is one, on another fresh schedule, so that both meet the same state of the
-// machine.
+// Each iteration runs the command and the direct loop, when there is one, each on a fresh
+// schedule (loading it is not timed), the one first that ran second before, so that neither
+// always meets the memory the other left. A single run varies with whatever else the machine
+// does, so each side's figure is its fastest run.
 void run(benchmark::State& state, int tasks, int resources, int records, double prescribed,
          const Command& command, const Variant& value, const Command& direct = {}) {
   int64_t calls = 0;
-  double component = 0;
-  double loop = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+  int64_t loopCalls = 0;
+  double component = std::numeric_limits<double>::infinity();
+  double loop = std::numeric_limits<double>::infinity();
+  // One run on a fresh schedule: its seconds, and in made the automation calls it made.
+  const auto timed = [&](const Command& run, int64_t& made) {
     auto world = bench::attachedSyncSchedule(tasks, resources);
     world->resetCounts();
-    state.ResumeTiming();
-    component += secondsOf(command, value);
-    state.PauseTiming();
-    calls = world->totalCalls();
-    if (gErrNumber != 0) state.SkipWithError("the command failed");
+    const double seconds = secondsOf(run, value);
+    made = world->totalCalls();
     gTaskDict.reset();
     gResDict.reset();
-    if (direct) {
-      world = bench::attachedSyncSchedule(tasks, resources);
-      loop += secondsOf(direct, value);
-    }
     gMSProjApp = nullptr;
     sim::install(nullptr);
-    world.reset();
-    state.ResumeTiming();
+    return seconds;
+  };
+  bool componentFirst = true;
+  for (auto _ : state) {
+    if (direct && !componentFirst) loop = std::min(loop, timed(direct, loopCalls));
+    const double seconds = timed(command, calls);
+    if (gErrNumber != 0) state.SkipWithError("the command failed");
+    component = std::min(component, seconds);
+    state.SetIterationTime(seconds);
+    if (direct && componentFirst) loop = std::min(loop, timed(direct, loopCalls));
+    componentFirst = !componentFirst;
   }
   state.counters["records"] = records;
   state.counters["calls"] = static_cast<double>(calls);
   state.counters["calls_per_record"] = static_cast<double>(calls) / records;
   state.counters["prescribed_calls_per_record"] = prescribed;
-  state.counters["time_per_record"] = benchmark::Counter(
-      records, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  if (direct) state.counters["ratio"] = component / loop;
+  state.counters["time_per_record"] = component / records;
+  if (direct) {
+    state.counters["direct_time_per_record"] = loop / records;
+    state.counters["ratio"] = component / loop;
+  }
 }
 
 void BM_SyncTask(benchmark::State& state) {
@@ -99,17 +107,25 @@ void BM_SyncRBOM(benchmark::State& state) {
       bench::syncRbomValue(relations, resources), bench::direct::syncRbom);
 }
 
-#define SYNC_SIZES ->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1)
-BENCHMARK(BM_SyncTask) SYNC_SIZES;
-BENCHMARK(BM_AddTask) SYNC_SIZES;
-BENCHMARK(BM_SyncTBOM) SYNC_SIZES;
+// The fastest of a few runs at each size: more of the small ones, which vary the most.
+#define SYNC_RUN(bm, n, runs) \
+  BENCHMARK(bm)->Arg(n)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs)
+#define SYNC_SIZES(bm)     \
+  SYNC_RUN(bm, 1000, 15);  \
+  SYNC_RUN(bm, 10000, 5);  \
+  SYNC_RUN(bm, 50000, 3)
+SYNC_SIZES(BM_SyncTask);
+SYNC_SIZES(BM_AddTask);
+SYNC_SIZES(BM_SyncTBOM);
 #undef SYNC_SIZES
+#undef SYNC_RUN
 BENCHMARK(BM_SyncRBOM)
     ->Args({1000, 100})
     ->Args({1000, 500})
     ->Args({2000, 500})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace marlowick
