@@ -21,6 +21,12 @@ import threading
 import time
 
 WARM_UP = 10_000
+WARM_UP_SPACING = 50
+# The tasks the record-level calls work on. A task gains memory the first time a call writes a
+# field it had not stored or links it once more than before; that is the schedule's data, not
+# memory lost, and over a few hundred tasks it is gained early and stays small. The
+# whole-schedule calls go over every task.
+WORKING_SET = 500
 SAMPLE_EVERY = 10_000
 TOLERANCE = 0.05
 DOC = "SOAK"
@@ -94,7 +100,7 @@ class Mix:
 
     def cheap(self):
         r = self.random
-        t = r.randint(1, self.tasks - 2)
+        t = r.randint(1, min(self.tasks, WORKING_SET) - 2)
         res = r.randint(1, self.resources)
         n = self.count
         return r.choice([
@@ -150,11 +156,9 @@ class Mix:
              ["SetValue", "ROOT", "REMOVETBOM", arr("", f"T-{t}^$&&$^T-{t + 2}", lbound=0)]],
         ])
 
-    def heavy(self):
+    def heavy_groups(self):
         """The whole-schedule calls: each costs time with the schedule, so they come rarely."""
-        r = self.random
-        return r.choice(
-            [[["GetValue", "ROOT", q]] for q in QUERIES]
+        return ([[["GetValue", "ROOT", q]] for q in QUERIES]
             + [[["Save", "ROOT"]],
                [["SaveAs", "ROOT", self.other], ["SaveAs", "ROOT", self.path]],
                [["SavePlotFile", "ROOT", self.path, "kind", 0, 0, 1.0]],
@@ -163,9 +167,24 @@ class Mix:
                 ["SetValue", "ROOT", "FILLEMPTYREVTASK",
                  arr(*[f"T-{i}" for i in range(1, self.tasks + 1)])]]])
 
-    def calls(self, total):
+    def groups(self):
+        """Every whole-schedule group once while the process warms up, one each WARM_UP_SPACING
+        groups, so that the figure the run is measured against has seen the largest answers;
+        then one group in 500, at random."""
+        warm_up = self.heavy_groups()
+        self.random.shuffle(warm_up)
+        spent = 0
         while True:
-            group = self.heavy() if self.random.random() < 0.002 else self.cheap()
+            spent += 1
+            if warm_up and spent % WARM_UP_SPACING == 0:
+                yield warm_up.pop()
+            elif self.random.random() < 0.002:
+                yield self.random.choice(self.heavy_groups())
+            else:
+                yield self.cheap()
+
+    def calls(self, total):
+        for group in self.groups():
             for call in group:
                 if self.count == total:
                     return

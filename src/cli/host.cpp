@@ -1,5 +1,9 @@
 #include "cli/host.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <istream>
 #include <ostream>
 #include <string>
@@ -90,6 +94,15 @@ int runFile(const Options& options, std::ostream& out, std::ostream& err) {
   return kExitRan;
 }
 
+// A host that answers calls for hours gives back what a call freed. The C library's allocator
+// keeps freed memory for the next request, and a large answer (every task of a schedule) would
+// otherwise stay in the process's memory until the host ends.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
 bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
 
 // Each line is checked when it arrives. A bad line is answered as rejected, runs nothing and
@@ -110,6 +123,7 @@ int runLines(const Options& options, std::istream& in, std::ostream& out, std::o
       session.write(rejectedLine(lineNumber, e));
       anyRejected = true;
     }
+    returnFreedMemory();
   }
   session.finish();
   return anyRejected ? kExitUsage : kExitRan;
