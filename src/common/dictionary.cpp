@@ -52,7 +52,9 @@ std::vector<Variant> Dictionary::items() const {
   return result;
 }
 
-Variant Dictionary::Item(const Variant& key) { return item(CStr(key)); }
+Variant Dictionary::Item(const Variant& key) {
+  return key.type() == Variant::Type::String ? item(key.asString()) : item(CStr(key));
+}
 
 Variant Dictionary::Keys() {
   Array keys;

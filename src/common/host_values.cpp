@@ -1,13 +1,14 @@
 #include "common/host_values.hpp"
 
+#include <utility>
+
 namespace marlowick {
 
 Ref<HostDictionary> hostDictionary(const Variant& value) { return value.as<HostDictionary>(); }
 
-std::vector<Variant> hostKeys(HostDictionary& dictionary) {
-  const Variant keys = dictionary.Keys();
-  return keys.asArray().items;
-}
+HostKeys::HostKeys(Variant keys) : keys_(std::move(keys)) { (void)keys_.asArray(); }
+
+HostKeys hostKeys(HostDictionary& dictionary) { return HostKeys(dictionary.Keys()); }
 
 Variant hostItem(HostDictionary& dictionary, const std::string& key) {
   return dictionary.Item(Variant(key));

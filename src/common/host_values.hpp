@@ -22,8 +22,21 @@ class HostDictionary {
 // The value as a host dictionary: Nothing gives a null reference (91 when used); a value that is
 // no object, or an object that is no dictionary, raises 13.
 Ref<HostDictionary> hostDictionary(const Variant& value);
-// The keys of a dictionary in its order, as its "keys" member gives them.
-std::vector<Variant> hostKeys(HostDictionary& dictionary);
+// The keys of a dictionary in its order, as its "keys" member gave them, kept as that array
+// rather than copied: a list of records has one key per record.
+class HostKeys {
+ public:
+  HostKeys() : keys_(Array{}) {}
+  // 13 when keys is no array.
+  explicit HostKeys(Variant keys);
+  const std::vector<Variant>& items() const { return keys_.asArray().items; }
+  std::vector<Variant>::const_iterator begin() const { return items().begin(); }
+  std::vector<Variant>::const_iterator end() const { return items().end(); }
+
+ private:
+  Variant keys_;
+};
+HostKeys hostKeys(HostDictionary& dictionary);
 // An item by a key given as text.
 Variant hostItem(HostDictionary& dictionary, const std::string& key);
 

@@ -17,8 +17,8 @@ namespace marlowick::sync {
 // fieldFamily: pjTask for tasks and summary tasks, pjResource for resources.
 template <class Row>
 void writeExtraFields(const Ref<Row>& row, HostDictionary& record, int32_t fieldFamily) {
-  std::vector<Variant> keys;
-  if (!ignoringErrors([&] { keys = hostKeys(record); })) keys.clear();
+  HostKeys keys;  // none when the record gives no keys
+  ignoringErrors([&] { keys = hostKeys(record); });
   for (const Variant& key : keys) {
     // Most keys are no field name, and each refusal is an exception. The lookup is a statement
     // of its own, with nothing of its frame to destroy, so a refusal unwinds in one go to its

@@ -22,12 +22,26 @@ TEST(HostValuesTest, OurDictionaryAnswersCountItemAndKeysInItsOrder) {
   dict->add("7", Variant(7));
   Ref<HostDictionary> host = hostDictionary(Variant(dict));
   EXPECT_EQ(host->Count(), 3);
-  EXPECT_EQ(hostKeys(*host), (std::vector<Variant>{"b", "a", "7"}));
+  EXPECT_EQ(hostKeys(*host).items(), (std::vector<Variant>{"b", "a", "7"}));
   EXPECT_EQ(hostItem(*host, "a"), Variant("one"));
   // A key the host passes as a number is looked up by its text; a missing one yields Empty.
   EXPECT_EQ(host->Item(Variant(7)), Variant(7));
   EXPECT_TRUE(host->Item(Variant("missing")).isEmpty());
   EXPECT_EQ(dict->count(), 3);
+}
+
+// A host class whose "keys" member answers with something else than an array.
+class KeysAreText : public HostDictionary {
+ public:
+  int32_t Count() override { return 1; }
+  Variant Item(const Variant&) override { return Variant(); }
+  Variant Keys() override { return Variant("a"); }
+};
+
+TEST(HostValuesTest, KeysThatAreNoArrayAreATypeMismatch) {
+  KeysAreText host;
+  EXPECT_EQ(errorNumberOf([&] { hostKeys(host); }), err::TypeMismatch);
+  EXPECT_TRUE(HostKeys().items().empty());
 }
 
 TEST(HostValuesTest, OnlyADictionaryIsOne) {
