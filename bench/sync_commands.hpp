@@ -5,6 +5,8 @@
 // A direct loop makes exactly the automation calls the component's command makes, on the same
 // simulated objects, and leaves the schedule as the command does; it leaves out only what is the
 // component's own: routine frames, trace lines, the error state, the checks of the host's values.
+// It reads the host's dictionaries as the component must, by their keys and then each item by its
+// key: a host's dictionary is an automation object and offers no other way through its entries.
 // Timing one against the other gives the component's own cost. The schedule is one flat project,
 // so the loops make the family walk's calls for a project without subprojects.
 #include <memory>
@@ -15,6 +17,7 @@
 #include "common/convert.hpp"
 #include "common/dictionary.hpp"
 #include "common/globals.hpp"
+#include "common/host_values.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
 #include "sim/world.hpp"
@@ -182,34 +185,42 @@ inline void writeColumns(const Ref<Task>& task, const Dictionary& record, bool t
   }
 }
 
+// Each entry of a dictionary the host handed over, read as any reader of the host's dictionary
+// must read it (a host's dictionary is an automation object, with no way to go through its
+// entries but its keys): the keys, then each item by its key.
+template <class Visit>
+void forEachEntry(const Variant& dictionary, Visit&& visit) {
+  Ref<HostDictionary> host = hostDictionary(dictionary);
+  for (const Variant& key : hostKeys(*host)) visit(key.asString(), host->Item(key));
+}
+
 // Every key the application knows as a field name, written into that field; what it refuses is
 // passed over.
-inline void writeExtraFields(const Ref<Task>& task, const Dictionary& record) {
-  for (const auto& [key, item] : record) {
+inline void writeExtraFields(const Ref<Task>& task, const Variant& record) {
+  forEachEntry(record, [&](const std::string& key, const Variant& item) {
     try {
       const int32_t id = CLng(gMSProjApp->FieldNameToFieldConstant(key, pjTask));
       if (id != 0) task->SetField(id, CStr(item));
     } catch (const AutomationError&) {
     }
-  }
+  });
 }
 
 inline void syncTask(const Variant& value) {
   Dictionary tasks = taskLookup();
-  for (const auto& [key, item] : *value.as<Dictionary>()) {
+  forEachEntry(value, [&](const std::string& key, const Variant& item) {
     Ref<Task> task = tasks.item(key).as<Task>();
     const Dictionary& record = *item.as<Dictionary>();
-    if (record.count() <= 8) continue;
+    if (record.count() <= 8) return;
     writeColumns(task, record, false);
-    writeExtraFields(task, record);
-  }
+    writeExtraFields(task, item);
+  });
 }
 
 // New records without an anchor: each appended to the active project.
 inline void addTask(const Variant& value) {
   Dictionary tasks = taskLookup();
-  for (const auto& [key, item] : *value.as<Dictionary>()) {
-    (void)key;
+  forEachEntry(value, [&](const std::string&, const Variant& item) {
     Ref<Project> target = gMSProjApp->ActiveProject();
     const int32_t position = target->GetTasks()->Count() + 1;
     const Dictionary& record = *item.as<Dictionary>();
@@ -218,17 +229,17 @@ inline void addTask(const Variant& value) {
     Ref<Task> task = known.isObject() ? known.as<Task>() : Ref<Task>();
     const bool created = !task;
     if (created) task = target->GetTasks()->Add(record.item("RevDes"), Variant(position));
-    if (record.count() <= 8) continue;
+    if (record.count() <= 8) return;
     task->SetField(gTaskRevField, revName);
     if (created) tasks.setItem(revName, Variant(task));
     writeColumns(task, record, true);
-    writeExtraFields(task, record);
-  }
+    writeExtraFields(task, item);
+  });
 }
 
 inline void syncTbom(const Variant& value) {
   Dictionary tasks = taskLookup();
-  for (const auto& [key, relation] : *value.as<Dictionary>()) {
+  forEachEntry(value, [&](const std::string& key, const Variant& relation) {
     const Array& link = relation.asArray();
     Ref<Task> predecessor = tasks.item(keyPart(key, 0)).as<Task>();
     const std::string wanted = trim(CStr(link.at(1)));
@@ -246,12 +257,12 @@ inline void syncTbom(const Variant& value) {
     }
     found->SetType(CInt(link.at(2)));
     found->SetLag(Variant(trim(CStr(link.at(3))) + lagLetter(CInt(link.at(4)))));
-  }
+  });
 }
 
 inline void syncRbom(const Variant& value) {
   Dictionary tasks = taskLookup();
-  for (const auto& [key, relation] : *value.as<Dictionary>()) {
+  forEachEntry(value, [&](const std::string& key, const Variant& relation) {
     const Array& amounts = relation.asArray();
     Ref<Task> task = tasks.item(keyPart(key, 0)).as<Task>();
     Dictionary resources = resourceLookup();
@@ -268,7 +279,7 @@ inline void syncRbom(const Variant& value) {
     }
     found->SetWork(Variant(trim(CStr(amounts.at(2))) + amountLetter(CInt(amounts.at(3)))));
     found->SetDelay(Variant(trim(CStr(amounts.at(4))) + amountLetter(CInt(amounts.at(5)))));
-  }
+  });
 }
 
 }  // namespace direct
