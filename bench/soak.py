@@ -192,6 +192,18 @@ class Mix:
                 yield call
 
 
+def resident_kib_when_idle(pid):
+    """The resident memory once the host waits for its next line (it has written its answer,
+    but may still be tidying up after the call)."""
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline:
+        with open(f"/proc/{pid}/stat") as stat:
+            if stat.read().rsplit(")", 1)[1].split()[0] == "S":
+                break
+        time.sleep(0.001)
+    return resident_kib(pid)
+
+
 def resident_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -222,11 +234,18 @@ def main():
         sent_ops = []
         lock = threading.Lock()
 
+        # The host reads ahead of its answers, so at a sample the feeder stops until the memory
+        # has been read: the host is then between calls, not inside whichever came next.
+        sampled = threading.Semaphore(0)
+
         def feed():
-            for call in mix.calls(args.calls):
+            for number, call in enumerate(mix.calls(args.calls), start=1):
                 with lock:
                     sent_ops.append(call[0])
                 host.stdin.write(json.dumps(call) + "\n")
+                if number % SAMPLE_EVERY == 0 and number < args.calls:
+                    host.stdin.flush()
+                    sampled.acquire()
             host.stdin.close()
 
         feeder = threading.Thread(target=feed, daemon=True)
@@ -254,8 +273,9 @@ def main():
                 failed += "failed" in answer
                 errors += answer["error"]["number"] != 0
             if answered % SAMPLE_EVERY == 0 and answered < args.calls:
-                samples.append((answered, resident_kib(host.pid),
+                samples.append((answered, resident_kib_when_idle(host.pid),
                                 round(time.monotonic() - started, 1)))
+                sampled.release()
                 if answered % (10 * SAMPLE_EVERY) == 0:
                     print(f"{answered} calls, {samples[-1][1]} KiB, {samples[-1][2]} s",
                           file=sys.stderr, flush=True)
