@@ -177,8 +177,8 @@ def main():
     if BEGIN not in text or END not in text:
         sys.exit(f"{page}: no markers {BEGIN} ... {END}")
     goals = []
-    body = ["", "Ratios of the last `./dev bench` run (written by `bench/report.py`; times in the "
-            "sections below are from earlier runs, by hand).", ""]
+    body = ["", "Ratios of the last `./dev bench` run (written by `bench/report.py`; the times in "
+            "the sections below are copied from a run by hand, and each table says which).", ""]
     body += keyword_rows(folder, goals) + [""] + xml_rows(folder, goals) + [""] + world_rows(folder)
     body += ["", "Goals not met in this run:" if goals else "Every goal is met in this run.", ""]
     body += [f"- {g}" for g in goals] + ([""] if goals else [])

@@ -14,9 +14,9 @@
 #include "common/dictionary.hpp"
 #include "common/globals.hpp"
 #include "sim/world.hpp"
-#include "sync_commands.hpp"
 #include "sync/relation_sync.hpp"
 #include "sync/task_sync.hpp"
+#include "sync_commands.hpp"
 
 namespace marlowick {
 namespace {
@@ -79,14 +79,14 @@ void run(benchmark::State& state, int tasks, int resources, int records, double 
 void BM_SyncTask(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   run(
-      state, n, 1, n, 20, [](const Variant& v) { MSProjSyncTaskList("ROOT", v); },
-      syncTaskValue(n), bench::direct::syncTask);
+      state, n, 1, n, 20, [](const Variant& v) { MSProjSyncTaskList("ROOT", v); }, syncTaskValue(n),
+      bench::direct::syncTask);
 }
 void BM_AddTask(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   run(
-      state, n, 1, n, 26, [](const Variant& v) { MSProjAddTaskList("ROOT", v); },
-      addTaskValue(n), bench::direct::addTask);
+      state, n, 1, n, 26, [](const Variant& v) { MSProjAddTaskList("ROOT", v); }, addTaskValue(n),
+      bench::direct::addTask);
 }
 void BM_SyncTBOM(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
@@ -110,9 +110,9 @@ void BM_SyncRBOM(benchmark::State& state) {
 // The fastest of a few runs at each size: more of the small ones, which vary the most.
 #define SYNC_RUN(bm, n, runs) \
   BENCHMARK(bm)->Arg(n)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs)
-#define SYNC_SIZES(bm)     \
-  SYNC_RUN(bm, 1000, 15);  \
-  SYNC_RUN(bm, 10000, 5);  \
+#define SYNC_SIZES(bm)    \
+  SYNC_RUN(bm, 1000, 15); \
+  SYNC_RUN(bm, 10000, 5); \
   SYNC_RUN(bm, 50000, 3)
 SYNC_SIZES(BM_SyncTask);
 SYNC_SIZES(BM_AddTask);

@@ -151,21 +151,30 @@ inline std::string keyPart(const std::string& key, size_t index) {
 
 inline std::string lagLetter(int16_t code) {
   switch (code) {
-    case 0: return "M";
-    case 1: return "H";
+    case 0:
+      return "M";
+    case 1:
+      return "H";
     case 2:
-    case -1: return "D";
-    case 3: return "W";
-    default: return "";
+    case -1:
+      return "D";
+    case 3:
+      return "W";
+    default:
+      return "";
   }
 }
 
 inline std::string amountLetter(int16_t code) {
   switch (code) {
-    case 0: return "M";
-    case 2: return "D";
-    case 3: return "W";
-    default: return "H";
+    case 0:
+      return "M";
+    case 2:
+      return "D";
+    case 3:
+      return "W";
+    default:
+      return "H";
   }
 }
 
@@ -175,9 +184,9 @@ inline void writeColumns(const Ref<Task>& task, const Dictionary& record, bool t
     const char* key;
     int32_t field;
     bool trim;
-  } columns[] = {{"RevDes", 0x0B40000E, trimmed},    {"TaskSDate", 0x0B400023, false},
-                 {"TaskEDate", 0x0B400024, false},   {"TaskPriority", 0x0B400019, false},
-                 {"TaskType", 0x0B400080, false},    {"TaskPntCpt", 0x0B400020, false},
+  } columns[] = {{"RevDes", 0x0B40000E, trimmed},     {"TaskSDate", 0x0B400023, false},
+                 {"TaskEDate", 0x0B400024, false},    {"TaskPriority", 0x0B400019, false},
+                 {"TaskType", 0x0B400080, false},     {"TaskPntCpt", 0x0B400020, false},
                  {"TaskWBSCode", 0x0B400010, trimmed}};
   for (const auto& column : columns) {
     const std::string text = CStr(record.item(column.key));
@@ -253,7 +262,7 @@ inline void syncTbom(const Variant& value) {
     if (!found) {
       Ref<Task> successor = tasks.item(CStr(link.at(1))).as<Task>();
       found = successor->GetTaskDependencies()->Add(predecessor, Variant::integer(CInt(link.at(2))),
-                                                   Variant());
+                                                    Variant());
     }
     found->SetType(CInt(link.at(2)));
     found->SetLag(Variant(trim(CStr(link.at(3))) + lagLetter(CInt(link.at(4)))));

@@ -26,9 +26,8 @@ void writeExtraFields(const Ref<Row>& row, HostDictionary& record, int32_t field
     std::string name;
     if (!ignoringErrors([&] { name = CStr(key); })) continue;
     int32_t fieldId = 0;
-    if (!ignoringErrors([&] {
-          fieldId = CLng(gMSProjApp->FieldNameToFieldConstant(name, fieldFamily));
-        }) ||
+    if (!ignoringErrors(
+            [&] { fieldId = CLng(gMSProjApp->FieldNameToFieldConstant(name, fieldFamily)); }) ||
         fieldId == 0) {
       continue;
     }
