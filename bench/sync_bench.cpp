@@ -39,30 +39,34 @@ double secondsOf(const Command& command, const Variant& value) {
 // does, so each side's figure is its fastest run.
 void run(benchmark::State& state, int tasks, int resources, int records, double prescribed,
          const Command& command, const Variant& value, const Command& direct = {}) {
-  int64_t calls = 0;
-  int64_t loopCalls = 0;
+  int64_t calls = 0;  // of the command
   double component = std::numeric_limits<double>::infinity();
   double loop = std::numeric_limits<double>::infinity();
-  // One run on a fresh schedule: its seconds, and in made the automation calls it made.
-  const auto timed = [&](const Command& run, int64_t& made) {
+  // One run on a fresh schedule: its seconds and the automation calls it made.
+  struct Run {
+    double seconds;
+    int64_t calls;
+  };
+  const auto timed = [&](const Command& run) {
     auto world = bench::attachedSyncSchedule(tasks, resources);
     world->resetCounts();
     const double seconds = secondsOf(run, value);
-    made = world->totalCalls();
+    const int64_t made = world->totalCalls();
     gTaskDict.reset();
     gResDict.reset();
     gMSProjApp = nullptr;
     sim::install(nullptr);
-    return seconds;
+    return Run{seconds, made};
   };
   bool componentFirst = true;
   for (auto _ : state) {
-    if (direct && !componentFirst) loop = std::min(loop, timed(direct, loopCalls));
-    const double seconds = timed(command, calls);
+    if (direct && !componentFirst) loop = std::min(loop, timed(direct).seconds);
+    const Run ran = timed(command);
     if (gErrNumber != 0) state.SkipWithError("the command failed");
-    component = std::min(component, seconds);
-    state.SetIterationTime(seconds);
-    if (direct && componentFirst) loop = std::min(loop, timed(direct, loopCalls));
+    calls = ran.calls;
+    component = std::min(component, ran.seconds);
+    state.SetIterationTime(ran.seconds);
+    if (direct && componentFirst) loop = std::min(loop, timed(direct).seconds);
     componentFirst = !componentFirst;
   }
   state.counters["records"] = records;
