@@ -10,6 +10,7 @@
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/family_walk.hpp"
+#include "msproject/rows.hpp"
 
 namespace marlowick {
 namespace {
@@ -34,8 +35,8 @@ void addEntry(Dictionary& dict, const std::string& key, Variant row) {
   }
 }
 
-// Fills dict from the active project's family; rowsOf(project) gives a project's rows and
-// keyOf(row) the row's key. Returns whether the whole family was walked.
+// Fills dict from the active project's family; rowsOf(project) gives a project's rows, blank ones
+// passed over, and keyOf(row) the row's key. Returns whether the whole family was walked.
 template <class RowsOf, class KeyOf>
 bool buildFromActiveFamily(Dictionary& dict, RowsOf rowsOf, KeyOf keyOf) {
   Ref<Project> active = MSProjGetActiveDocument();
@@ -58,7 +59,7 @@ bool buildFromActiveFamily(Dictionary& dict, RowsOf rowsOf, KeyOf keyOf) {
 bool MSProjCreateTaskDict() {
   return routine("MSProjCreateTaskDict", false, [](bool& whole) {
     whole = buildFromActiveFamily(
-        emptied(gTaskDict), [](const Ref<Project>& p) { return p->GetTasks()->Items(); },
+        emptied(gTaskDict), [](const Ref<Project>& p) { return nonBlankRows(p->GetTasks()); },
         [](const Ref<Task>& task) { return trim(task->GetField(gTaskRevField)); });
   });
 }
@@ -67,7 +68,7 @@ bool MSProjCreateTaskDict() {
 bool MSProjCreateResDict() {
   return routine("MSProjCreateResDict", false, [](bool& whole) {
     whole = buildFromActiveFamily(
-        emptied(gResDict), [](const Ref<Project>& p) { return p->GetResources()->Items(); },
+        emptied(gResDict), [](const Ref<Project>& p) { return nonBlankRows(p->GetResources()); },
         [](const Ref<Resource>& resource) { return resource->GetField(gResRevField); });
   });
 }

@@ -36,12 +36,13 @@ Ref<Row> rowNamed(const std::shared_ptr<Dictionary>& dict, const std::string& na
 
 // The position (from 1) at which a new row takes the anchor's place in a task or resource
 // collection: 1 plus the rows listed before it, or the end when it is not listed. The anchor is
-// recognised by its unique ID, which stays while IDs move.
+// recognised by its unique ID, which stays while IDs move. A blank row before the anchor holds a
+// place of its own, so it is counted, though it has no ID to compare.
 template <class Rows, class Row>
 int32_t positionOf(const Ref<Rows>& rows, const Ref<Row>& anchor) {
   int32_t position = 1;
   for (const Ref<Row>& row : rows->Items()) {
-    if (row->UniqueID() == anchor->UniqueID()) break;
+    if (!row.isNothing() && row->UniqueID() == anchor->UniqueID()) break;
     ++position;
   }
   return position;
