@@ -161,7 +161,9 @@ TEST_F(BlankRowsTest, CommandsPassOverBlankRowsAndKeepThemInPlace) {
     EXPECT_EQ(layout(0, "tasks"), c.tasks);
     EXPECT_EQ(layout(0, "resources"), c.resources);
     EXPECT_EQ(layout(1, "tasks"), (Names{"-", "S", "-"}));
-    if (c.query) EXPECT_EQ(query(c.query), c.named);
+    if (c.query) {
+      EXPECT_EQ(query(c.query), c.named);
+    }
   }
 }
 

@@ -83,7 +83,9 @@ TEST_F(UnnamedRowsTest, AFamilyWithSeveralUnnamedRowsSynchronisesWithoutAnError)
     run(c.keyword, c.value);
     EXPECT_EQ(errorNumber(), 0) << errorMessage();
     EXPECT_EQ(errorLines(), Names{});
-    if (c.value) EXPECT_NE(world_->save(), before);
+    if (c.value) {
+      EXPECT_NE(world_->save(), before);
+    }
   }
 }
 
