@@ -29,7 +29,7 @@ std::string_view standardErrorText(int32_t number) {
 AutomationError::AutomationError(int32_t number)
     : number_(number), description_(standardErrorText(number)) {}
 
-AutomationError::AutomationError(int32_t number, std::string description)
-    : number_(number), description_(std::move(description)) {}
+AutomationError::AutomationError(int32_t number, std::string description, std::string detail)
+    : number_(number), description_(std::move(description)), detail_(std::move(detail)) {}
 
 }  // namespace marlowick

@@ -32,17 +32,21 @@ inline constexpr int32_t ElementNotFound = 32811;
 // The standard text of a number above; "Application-defined or object-defined error" otherwise.
 std::string_view standardErrorText(int32_t number);
 
+// The number and description are what the host reads and the trace writes. The detail says more
+// for people (the key a duplicate names), and is never part of either.
 class AutomationError {
  public:
   explicit AutomationError(int32_t number);  // with the standard text
-  AutomationError(int32_t number, std::string description);
+  AutomationError(int32_t number, std::string description, std::string detail = {});
 
   int32_t number() const { return number_; }
   const std::string& description() const { return description_; }
+  const std::string& detail() const { return detail_; }
 
  private:
   int32_t number_;
   std::string description_;
+  std::string detail_;
 };
 
 }  // namespace marlowick

@@ -5,7 +5,10 @@
 namespace marlowick {
 
 void Dictionary::add(const std::string& key, Variant item) {
-  if (index_.count(key)) throw AutomationError(err::DuplicateKey);
+  if (index_.count(key)) {
+    throw AutomationError(err::DuplicateKey, std::string(standardErrorText(err::DuplicateKey)),
+                          "key \"" + key + "\"");
+  }
   entries_.emplace_back(key, std::move(item));
   index_.emplace(key, std::prev(entries_.end()));
 }

@@ -21,7 +21,7 @@ class Dictionary : public Object, public HostDictionary {
 
   std::string typeName() const override { return "Dictionary"; }
 
-  // Raises 457 when the key is present.
+  // Raises 457 when the key is present; the error's detail names the key.
   void add(const std::string& key, Variant item);
   bool exists(const std::string& key) const;
   // The item of the key; Empty for a missing key, which is not added.

@@ -8,7 +8,8 @@
 namespace marlowick {
 namespace {
 thread_local std::optional<AutomationError> tPending;
-}
+thread_local std::string tDetail;  // of the recorded error
+}  // namespace
 
 void setPendingError(const AutomationError& error) { tPending = error; }
 void clearPendingError() { tPending.reset(); }
@@ -18,6 +19,7 @@ void ClearError() {
   clearPendingError();
   gErrNumber = 0;
   gErrDescription.clear();
+  tDetail.clear();
 }
 
 bool HasError() { return gErrNumber != 0; }
@@ -26,9 +28,17 @@ bool CaptureError() {
   if (tPending && tPending->number() != 0) {
     gErrNumber = tPending->number();
     gErrDescription = tPending->description();
+    tDetail = tPending->detail();
   }
   return HasError();
 }
+
+const std::string& errorDetail() {
+  static const std::string none;
+  return HasError() ? tDetail : none;
+}
+
+AutomationError recordedError() { return AutomationError(gErrNumber, gErrDescription, tDetail); }
 
 void LogError() {
   CaptureError();

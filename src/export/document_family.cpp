@@ -16,7 +16,7 @@ std::optional<std::vector<Ref<Project>>> exportFamily(const std::string& docId) 
   // The walk has logged its failure and left the family short of projects. Exporting what it
   // gathered would pass an incomplete document for a whole one, and a later ClearError (the
   // requested fields) or routine would wipe the error: the export ends with the failure instead.
-  if (HasError()) throw AutomationError(gErrNumber, gErrDescription);
+  if (HasError()) throw recordedError();
   return projects;
 }
 

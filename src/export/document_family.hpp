@@ -10,6 +10,7 @@
 #include "common/vb_bool.hpp"
 #include "msproject/automation.hpp"
 #include "msproject/family_walk.hpp"
+#include "msproject/rows.hpp"
 
 namespace marlowick {
 
@@ -22,18 +23,20 @@ std::optional<std::vector<Ref<Project>>> exportFamily(const std::string& docId);
 
 // Each task a task export covers, in order: with selectedOnly the tasks of the active selection
 // (from any project), otherwise every task of the document's family under the project that owns
-// it; none when the family lookup failed.
+// it; none when the family lookup failed. Blank rows are passed over.
 template <class Visit>
 void forEachExportedTask(const std::string& docId, VbBool selectedOnly, Visit&& visit) {
   if (selectedOnly.isTrue()) {
-    for (const Ref<Task>& task : gMSProjApp->ActiveSelection()->GetTasks()->Items()) visit(task);
+    for (const Ref<Task>& task : nonBlankRows(gMSProjApp->ActiveSelection()->GetTasks())) {
+      visit(task);
+    }
     return;
   }
   auto family = exportFamily(docId);
   if (!family) return;
   for (const Ref<Project>& project : *family) {
     const std::string walked = family::ownershipKey(project->Name());
-    for (const Ref<Task>& task : project->GetTasks()->Items()) {
+    for (const Ref<Task>& task : nonBlankRows(project->GetTasks())) {
       if (family::ownedBy(task, walked)) visit(task);
     }
   }

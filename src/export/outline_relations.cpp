@@ -24,7 +24,7 @@ class OutlineWalk {
 
   void expand(const Ref<Task>& task, std::shared_ptr<Dictionary>& pending) {
     MSProjAddChildrenByLevel(task, result_, pending);
-    if (HasError() && !failure_) failure_ = AutomationError(gErrNumber, gErrDescription);
+    if (HasError() && !failure_) failure_ = recordedError();
   }
 
   // Expands the pending entries first added, first expanded, until none is left; an expansion

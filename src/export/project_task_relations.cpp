@@ -7,6 +7,7 @@
 #include "export/document_family.hpp"
 #include "export/new_collection.hpp"
 #include "export/task_relations.hpp"
+#include "msproject/rows.hpp"
 
 namespace marlowick {
 namespace {
@@ -18,7 +19,7 @@ constexpr int16_t kTaskToSubproject = 1;
 // outline-parent test keeps the rows of inserted projects out, so no ownership test is made.
 void appendTopLevelTasks(Collection& result, const Ref<Project>& project, bool firstOnly) {
   const std::string summaryName = project->ProjectSummaryTask()->Name();
-  for (const Ref<Task>& task : project->GetTasks()->Items()) {
+  for (const Ref<Task>& task : nonBlankRows(project->GetTasks())) {
     // Both conditions are evaluated, as the application's And does.
     const bool topLevel = task->OutlineParent()->Name() == summaryName;
     const bool first = !firstOnly || task->PredecessorTasks()->Count() == 0;
@@ -35,7 +36,7 @@ void appendTopLevelTasks(Collection& result, const Ref<Project>& project, bool f
 // subproject entry whose project name occurs in the task's file name. Without one the relation
 // holds the revision name and the kind only.
 void appendInsertedProjects(Collection& result, const Ref<Project>& project) {
-  for (const Ref<Task>& task : project->GetTasks()->Items()) {
+  for (const Ref<Task>& task : nonBlankRows(project->GetTasks())) {
     const std::string file = task->Subproject();
     if (file.empty()) continue;
     Ref<Collection> relation = newCollection();

@@ -8,6 +8,7 @@
 #include "export/new_collection.hpp"
 #include "export/requested_fields.hpp"
 #include "msproject/field_ids.hpp"
+#include "msproject/rows.hpp"
 
 namespace marlowick {
 namespace {
@@ -81,7 +82,8 @@ Ref<Collection> MSProjGetResRef(const std::string& docId, const std::vector<std:
   return routine("MSProjGetResRef", newCollection(), [&](Ref<Collection>& result) {
     const Dictionary fields = requestedFields(args, pjResource);
     if (selectedOnly.isTrue()) {
-      for (const Ref<Resource>& resource : gMSProjApp->ActiveSelection()->GetResources()->Items()) {
+      for (const Ref<Resource>& resource :
+           nonBlankRows(gMSProjApp->ActiveSelection()->GetResources())) {
         if (resource->Type() == 0) appendResourceRecord(*result, resource, fields);
       }
       return;
@@ -90,7 +92,7 @@ Ref<Collection> MSProjGetResRef(const std::string& docId, const std::vector<std:
     if (!family) return;
     for (const Ref<Project>& project : *family) {
       const std::string walked = family::ownershipKey(project->Name());
-      for (const Ref<Resource>& resource : project->GetResources()->Items()) {
+      for (const Ref<Resource>& resource : nonBlankRows(project->GetResources())) {
         // Both tests are made, as the application's And evaluates both sides.
         const bool owned = family::ownedBy(resource, walked);
         const bool work = resource->Type() == 0;

@@ -9,6 +9,7 @@
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/family_walk.hpp"
+#include "msproject/rows.hpp"
 
 namespace marlowick {
 namespace {
@@ -55,7 +56,7 @@ Variant MSProjGetExternalDocPaths(const std::string& docId) {
     std::vector<Ref<Project>> projects;
     if (!familyOf(docId, projects)) return;
     for (const Ref<Project>& project : projects) {
-      for (const Ref<Task>& task : project->GetTasks()->Items()) {
+      for (const Ref<Task>& task : nonBlankRows(project->GetTasks())) {
         // Both conditions are evaluated, as the application's And does.
         const bool linked = !task->GetField(kHyperlinkField).empty();
         const bool owned = family::owns(project, task);
@@ -86,7 +87,7 @@ Ref<Collection> MSProjGetTaskDocLinks(const std::string& docId, VbBool selectedO
       [&](Ref<Collection>& links) {
         if (selectedOnly.isTrue()) {
           // Any project's selected tasks, in selection order: the ID is not looked up.
-          for (const Ref<Task>& task : gMSProjApp->ActiveSelection()->GetTasks()->Items()) {
+          for (const Ref<Task>& task : nonBlankRows(gMSProjApp->ActiveSelection()->GetTasks())) {
             if (task->Hyperlink().empty()) continue;
             links->add(Variant(taskLinkRecord(task)));
           }
@@ -95,7 +96,7 @@ Ref<Collection> MSProjGetTaskDocLinks(const std::string& docId, VbBool selectedO
         std::vector<Ref<Project>> projects;
         if (!familyOf(docId, projects)) return;
         for (const Ref<Project>& project : projects) {
-          for (const Ref<Task>& task : project->GetTasks()->Items()) {
+          for (const Ref<Task>& task : nonBlankRows(project->GetTasks())) {
             const bool linked = !task->Hyperlink().empty();
             const bool owned = family::owns(project, task);
             if (linked && owned) links->add(Variant(taskLinkRecord(task)));

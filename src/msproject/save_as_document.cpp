@@ -15,6 +15,7 @@
 #include "msproject/document_files.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/file_system.hpp"
+#include "msproject/rows.hpp"
 
 namespace marlowick {
 namespace {
@@ -57,7 +58,7 @@ class SetAside {
 // The master's task that stands for the entry (its subproject file is the entry's path); null
 // when none does.
 Ref<Task> taskStandingFor(const Ref<Project>& master, const std::string& entryPath) {
-  for (const Ref<Task>& task : master->GetTasks()->Items()) {
+  for (const Ref<Task>& task : nonBlankRows(master->GetTasks())) {
     if (task->Subproject() == entryPath) return task;
   }
   return Ref<Task>();

@@ -10,6 +10,7 @@
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/family_walk.hpp"
+#include "msproject/rows.hpp"
 
 namespace marlowick {
 namespace {
@@ -23,51 +24,64 @@ Dictionary& emptied(std::shared_ptr<Dictionary>& dict) {
   return *dict;
 }
 
-// A name already taken (most often "", shared by every row still unnamed) is logged with the
-// dictionary's duplicate-key error and left to the first row that carries it. The build goes
-// on: ending it here would leave every later row out, and the commands that use the dictionary
-// would skip those rows once the next routine had cleared the error.
-void addEntry(Dictionary& dict, const std::string& key, Variant row) {
-  if (!ignoringErrors([&] { dict.add(key, std::move(row)); })) {
-    LogError();
-    clearPendingError();
+// A name already taken is logged with the dictionary's duplicate-key error, its detail naming the
+// name, and left to the first row that carries it. The build goes on, as ending it here would
+// leave every later row out too; the commands that use the dictionary report the failure once they
+// are done. rows says what the rows are ("tasks", "resources"). Returns whether the row was
+// entered.
+bool addEntry(Dictionary& dict, const std::string& key, Variant row, const char* rows) {
+  if (ignoringErrors([&] { dict.add(key, std::move(row)); })) return true;
+  const AutomationError taken = *pendingError();
+  if (taken.number() == err::DuplicateKey) {
+    setPendingError(
+        AutomationError(taken.number(), taken.description(),
+                        std::string("two ") + rows + " carry the revision name \"" + key + "\""));
   }
+  LogError();
+  clearPendingError();
+  return false;
 }
 
-// Fills dict from the active project's family; rowsOf(project) gives a project's rows and
-// keyOf(row) the row's key. Returns whether the whole family was walked.
+// Fills dict from the active project's family; rowsOf(project) gives a project's rows, blank ones
+// passed over, and keyOf(row) the row's key. A row whose key is empty has no name yet: it is not
+// entered, so any number of unnamed rows is no duplicate, and the empty name finds no row.
+// Returns whether every named row was entered: the whole family walked, no name carried twice.
 template <class RowsOf, class KeyOf>
-bool buildFromActiveFamily(Dictionary& dict, RowsOf rowsOf, KeyOf keyOf) {
+bool buildFromActiveFamily(Dictionary& dict, const char* rows, RowsOf rowsOf, KeyOf keyOf) {
   Ref<Project> active = MSProjGetActiveDocument();
   if (HasError()) {
     LogError();
     return false;
   }
   const std::vector<Ref<Project>> projects = family::projectsOf(active);
-  const bool allProjects = !HasError();
+  bool everyRow = !HasError();
   for (const Ref<Project>& project : projects) {
     for (const auto& row : rowsOf(project)) {
-      if (family::owns(project, row)) addEntry(dict, keyOf(row), Variant(row));
+      if (!family::owns(project, row)) continue;
+      const std::string key = keyOf(row);
+      if (!key.empty() && !addEntry(dict, key, Variant(row), rows)) everyRow = false;
     }
   }
-  return allProjects;
+  return everyRow;
 }
 
 }  // namespace
 
 bool MSProjCreateTaskDict() {
-  return routine("MSProjCreateTaskDict", false, [](bool& whole) {
-    whole = buildFromActiveFamily(
-        emptied(gTaskDict), [](const Ref<Project>& p) { return p->GetTasks()->Items(); },
+  return routine("MSProjCreateTaskDict", false, [](bool& everyRow) {
+    everyRow = buildFromActiveFamily(
+        emptied(gTaskDict), "tasks",
+        [](const Ref<Project>& p) { return nonBlankRows(p->GetTasks()); },
         [](const Ref<Task>& task) { return trim(task->GetField(gTaskRevField)); });
   });
 }
 
 // Resource names are keyed exactly as read, blanks included.
 bool MSProjCreateResDict() {
-  return routine("MSProjCreateResDict", false, [](bool& whole) {
-    whole = buildFromActiveFamily(
-        emptied(gResDict), [](const Ref<Project>& p) { return p->GetResources()->Items(); },
+  return routine("MSProjCreateResDict", false, [](bool& everyRow) {
+    everyRow = buildFromActiveFamily(
+        emptied(gResDict), "resources",
+        [](const Ref<Project>& p) { return nonBlankRows(p->GetResources()); },
         [](const Ref<Resource>& resource) { return resource->GetField(gResRevField); });
   });
 }

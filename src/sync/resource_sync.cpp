@@ -62,8 +62,9 @@ bool MSProjAddRes(const Ref<Resource>& anchor, const Variant& record) {
     if (r->Count() <= kFixedResourceKeys) return;  // a new resource keeps only its name
     const sync::Column revisionColumn[] = {{"RevName", gResRevField, true}};
     sync::writeColumns<Resource>(resource, *r, revisionColumn);
-    // Entered under the name it now carries, so the records after it find it.
-    if (created && gResDict) gResDict->setItem(revName, Variant(resource));
+    // Entered under the name it now carries, so the records after it find it; a row left
+    // unnamed is not entered, as the lookup enters none.
+    if (created && gResDict && !revName.empty()) gResDict->setItem(revName, Variant(resource));
     sync::writeColumns<Resource>(resource, *r, kResourceColumns);
     resource->SetField(field::kResourceType, "0");
     sync::writeExtraFields(resource, *r, pjResource);

@@ -1,7 +1,8 @@
 #pragma once
 // The three kinds of rows that carry a revision name, as the lists and fills see them: which rows
 // of a selection or a project they walk, which of those still lack a name (the candidates), the
-// name a list gives for a candidate, and the field a fill writes and labels.
+// name a list gives for a candidate, and the field a fill writes and labels. Blank rows are
+// never walked.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "common/globals.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/rows.hpp"
 
 namespace marlowick::revision {
 
@@ -17,9 +19,9 @@ inline constexpr int32_t kHyperlinkField = 188743897;  // 0x0B4000D9
 // A field holding only blanks is not empty: such a row is named already.
 struct TaskRows {
   static std::vector<Ref<Task>> selected() {
-    return gMSProjApp->ActiveSelection()->GetTasks()->Items();
+    return nonBlankRows(gMSProjApp->ActiveSelection()->GetTasks());
   }
-  static std::vector<Ref<Task>> of(const Ref<Project>& p) { return p->GetTasks()->Items(); }
+  static std::vector<Ref<Task>> of(const Ref<Project>& p) { return nonBlankRows(p->GetTasks()); }
   static bool isCandidate(const Ref<Task>& t) { return t->GetField(gTaskRevField).empty(); }
   static std::string listedName(const Ref<Task>& t) { return t->Name(); }
   static void write(const Ref<Task>& t, const std::string& name) {
@@ -31,9 +33,11 @@ struct TaskRows {
 
 struct ResourceRows {
   static std::vector<Ref<Resource>> selected() {
-    return gMSProjApp->ActiveSelection()->GetResources()->Items();
+    return nonBlankRows(gMSProjApp->ActiveSelection()->GetResources());
   }
-  static std::vector<Ref<Resource>> of(const Ref<Project>& p) { return p->GetResources()->Items(); }
+  static std::vector<Ref<Resource>> of(const Ref<Project>& p) {
+    return nonBlankRows(p->GetResources());
+  }
   static bool isCandidate(const Ref<Resource>& r) { return r->GetField(gResRevField).empty(); }
   static std::string listedName(const Ref<Resource>& r) { return r->Name(); }
   static void write(const Ref<Resource>& r, const std::string& name) {

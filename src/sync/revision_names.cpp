@@ -13,6 +13,7 @@
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/family_walk.hpp"
+#include "msproject/rows.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/revision_kinds.hpp"
 
@@ -145,7 +146,7 @@ bool MSProjCleanRevNames(const std::string& docId, int16_t scope) {
     Ref<Project> document;
     if (!lookUp(docId, document)) return;
     for (const Ref<Project>& project : family::projectsOf(document, scope == 1)) {
-      for (const Ref<Task>& task : project->GetTasks()->Items()) {
+      for (const Ref<Task>& task : nonBlankRows(project->GetTasks())) {
         if (family::owns(project, task)) task->SetField(gTaskRevField, "");
       }
     }

@@ -17,7 +17,7 @@ std::string anchorNameOf(const std::string& key) {
 
 void FirstFailure::note(bool applied) {
   if (applied || kept_ || !HasError()) return;
-  kept_.emplace(gErrNumber, gErrDescription);
+  kept_ = recordedError();
 }
 
 void FirstFailure::recordIfClear() const {

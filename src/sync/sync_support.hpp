@@ -36,12 +36,13 @@ Ref<Row> rowNamed(const std::shared_ptr<Dictionary>& dict, const std::string& na
 
 // The position (from 1) at which a new row takes the anchor's place in a task or resource
 // collection: 1 plus the rows listed before it, or the end when it is not listed. The anchor is
-// recognised by its unique ID, which stays while IDs move.
+// recognised by its unique ID, which stays while IDs move. A blank row before the anchor holds a
+// place of its own, so it is counted, though it has no ID to compare.
 template <class Rows, class Row>
 int32_t positionOf(const Ref<Rows>& rows, const Ref<Row>& anchor) {
   int32_t position = 1;
   for (const Ref<Row>& row : rows->Items()) {
-    if (row->UniqueID() == anchor->UniqueID()) break;
+    if (!row.isNothing() && row->UniqueID() == anchor->UniqueID()) break;
     ++position;
   }
   return position;
@@ -49,15 +50,15 @@ int32_t positionOf(const Ref<Rows>& rows, const Ref<Row>& anchor) {
 
 // Each record routine clears the error state on entry, so the failure of one record would be
 // gone once the next one starts, and a command that wrote only part of its data would report
-// success. The same holds for a lookup dictionary that a failure left without some rows: the
-// records then miss them, or "ADD..." creates them twice. A list keeps the first such failure
-// and, when it ends with the error state clear, records that failure again.
+// success. The same holds for a lookup dictionary that a failure or a name carried twice left
+// without some rows: the records then miss them, or "ADD..." creates them twice. A list keeps the
+// first such failure and, when it ends with the error state clear, records that failure again.
 class FirstFailure {
  public:
   // After a record routine: keeps what it left in the error state when it was not applied.
   void note(bool applied);
-  // After a dictionary rebuild or family walk: keeps its failure when it did not end whole.
-  void noteBuild(bool whole) { note(whole); }
+  // After a dictionary rebuild or family walk: keeps its failure when it left rows out.
+  void noteBuild(bool everyRow) { note(everyRow); }
   // At the end of the list: logs the kept failure when the error state is clear.
   void recordIfClear() const;
 

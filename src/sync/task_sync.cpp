@@ -73,8 +73,9 @@ bool MSProjAddTask(const Ref<Task>& anchor, const Variant& record) {
     if (r->Count() <= kFixedTaskKeys) return;  // a new task keeps only its name
     const sync::Column revisionColumn[] = {{"RevName", gTaskRevField, true}};
     sync::writeColumns<Task>(task, *r, revisionColumn);
-    // Entered under the name it now carries, so the records after it find it.
-    if (created && gTaskDict) gTaskDict->setItem(revName, Variant(task));
+    // Entered under the name it now carries, so the records after it find it; a row left
+    // unnamed is not entered, as the lookup enters none.
+    if (created && gTaskDict && !revName.empty()) gTaskDict->setItem(revName, Variant(task));
     sync::writeColumns<Task>(task, *r, taskColumns(true));
     sync::writeExtraFields(task, *r, pjTask);
     applied = true;

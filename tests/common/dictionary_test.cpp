@@ -42,6 +42,17 @@ TEST_F(DictionaryTest, DuplicateAddRaises457AndKeepsTheItem) {
   EXPECT_EQ(dict.count(), 4);
 }
 
+// The standard text, as the host reads it; the key only in the detail.
+TEST_F(DictionaryTest, TheDuplicateErrorNamesTheKeyInItsDetail) {
+  try {
+    dict.add("c", Variant(0));
+    FAIL() << "no error";
+  } catch (const AutomationError& e) {
+    EXPECT_EQ(e.description(), "This key is already associated with an element of this collection");
+    EXPECT_EQ(e.detail(), "key \"c\"");
+  }
+}
+
 TEST_F(DictionaryTest, KeysAreCaseSensitive) {
   dict.add("A", Variant(1));
   EXPECT_TRUE(dict.exists("A"));

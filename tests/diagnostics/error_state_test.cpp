@@ -40,6 +40,24 @@ TEST_F(ErrorStateTest, ClearErrorDropsStateAndPendingError) {
   EXPECT_FALSE(CaptureError());
 }
 
+// The detail goes with the error into the state and out of it, and is never traced.
+TEST_F(ErrorStateTest, TheDetailIsCapturedAndClearedWithTheError) {
+  setPendingError(AutomationError(457, "This key is taken", "key \"T-1\""));
+  LogError();
+  EXPECT_EQ(errorDetail(), "key \"T-1\"");
+  EXPECT_EQ(recordedError().detail(), "key \"T-1\"");
+  EXPECT_EQ(recordedError().number(), 457);
+  EXPECT_THAT(lines(),
+              ElementsAre("WriteError\tErrNo: 457", "WriteError\tErrMsg: This key is taken"));
+  setPendingError(AutomationError(13));
+  CaptureError();
+  EXPECT_EQ(errorDetail(), "");  // a later error without one
+  setPendingError(AutomationError(5, "x", "more"));
+  CaptureError();
+  ClearError();
+  EXPECT_EQ(errorDetail(), "");
+}
+
 TEST_F(ErrorStateTest, HasErrorLooksOnlyAtTheNumber) {
   setState(0, "left-over text");
   EXPECT_FALSE(HasError());

@@ -128,5 +128,19 @@ TEST_P(CommandFaultSweep, AFailureIsReportedOrChangesNothingTheCommandWrites) {
 INSTANTIATE_TEST_SUITE_P(Commands, CommandFaultSweep, ::testing::ValuesIn(kScenarios),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same commands with a blank row before every row and after the last: the blank rows are
+// passed over, each command still applies all it is given, and with no automation call more.
+class CommandAmongBlankRows : public CommandFaultSweep {};
+
+TEST_P(CommandAmongBlankRows, BlankRowsChangeNeitherTheOutcomeNorTheCalls) {
+  const int64_t plainCalls = cleanCalls(GetParam());
+  const Scenario s = testing::amongBlankRows(GetParam());
+  EXPECT_EQ(cleanCalls(s), plainCalls);
+  sweepCommand(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandAmongBlankRows, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace marlowick

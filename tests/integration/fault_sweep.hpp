@@ -47,6 +47,15 @@ struct Scenario {
 
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
+// The scenario on its world with blank rows among the rows (withBlankRows): a walk passes over
+// them, so the results are the same.
+inline Scenario amongBlankRows(Scenario s) {
+  s.world = [plain = std::move(s.world)](const std::filesystem::path& dir) {
+    return withBlankRows(plain(dir));
+  };
+  return s;
+}
+
 class FaultSweepTest : public IntegrationTest {
  protected:
   // A fresh application and object, with the k-th call armed to fail (none for k = 0).
@@ -69,6 +78,12 @@ class FaultSweepTest : public IntegrationTest {
     } else {
       EXPECT_EQ(result, failed ? s.failure : s.success);
     }
+  }
+
+  // The automation calls of the run without a failure.
+  int64_t cleanCalls(const Scenario& s) {
+    run(s, 0);
+    return world_->totalCalls();
   }
 
   // The run without a failure, then one run for each call it makes, that call failing.

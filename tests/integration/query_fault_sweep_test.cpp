@@ -241,5 +241,19 @@ TEST_P(QueryFaultSweep, EveryFailingCallLeavesTheRowsBuiltBeforeIt) { sweep(GetP
 INSTANTIATE_TEST_SUITE_P(Keywords, QueryFaultSweep, ::testing::ValuesIn(kQueries),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The same queries with a blank row before every row and after the last: the same rows, and not
+// one automation call more, since a blank row has nothing to read.
+class QueryAmongBlankRows : public QueryFaultSweep {};
+
+TEST_P(QueryAmongBlankRows, BlankRowsChangeNeitherTheRowsNorTheCalls) {
+  const int64_t plainCalls = cleanCalls(GetParam());
+  const Scenario s = testing::amongBlankRows(GetParam());
+  EXPECT_EQ(cleanCalls(s), plainCalls);
+  sweep(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keywords, QueryAmongBlankRows, ::testing::ValuesIn(kQueries),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace marlowick

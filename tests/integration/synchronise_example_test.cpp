@@ -28,9 +28,8 @@ TEST(SynchroniseExampleTest, TheHostsDataLandsAndTheRefusedRecordIsReported) {
   ASSERT_EQ(answers.size(), script["calls"].size());
   std::vector<int> errors;
   for (const json& answer : answers) errors.push_back(answer["error"]["number"]);
-  // The resource list meets the unnamed resources in its rebuild; the refused priority is 1101.
-  EXPECT_EQ(errors,
-            (std::vector<int>{0, 457, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1101, 1101, 1101, 0, 0, 0}));
+  // The resource list's rebuild passes over the unnamed resources; the refused priority is 1101.
+  EXPECT_EQ(errors, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1101, 1101, 1101, 0, 0, 0}));
   const json& before = answers[3]["result"]["Collection"][0]["Dictionary"];
   const json& after = answers[6]["result"]["Collection"][0]["Dictionary"];
   EXPECT_EQ(before[1][1], "Load calculation");

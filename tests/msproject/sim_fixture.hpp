@@ -4,6 +4,8 @@
 // one program).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -104,6 +106,30 @@ inline json insertedProject(const std::string& summary, const std::string& fullN
 inline json world(std::vector<json> projects, const std::string& active = "") {
   json w = {{"projects", projects}};
   if (!active.empty()) w["active"] = active;
+  return w;
+}
+
+// The world with a blank row before every task and resource and one after the last: the same
+// schedule as far as any walk can tell. Every row first gets the unique ID the world would give
+// it by default, so that links and assignments still name the same rows; blank rows take IDs from
+// 1000 up.
+inline json withBlankRows(json w) {
+  for (json& p : w["projects"]) {
+    for (const char* rows : {"tasks", "resources"}) {
+      if (!p.contains(rows)) continue;
+      json spaced = json::array();
+      int64_t next = 1;
+      int64_t blankUid = 1000;
+      for (json row : p[rows]) {
+        if (!row.contains("uid")) row["uid"] = next;
+        next = std::max(next, row["uid"].get<int64_t>() + 1);
+        spaced.push_back({{"uid", blankUid++}, {"blank", true}});
+        spaced.push_back(std::move(row));
+      }
+      spaced.push_back({{"uid", blankUid}, {"blank", true}});
+      p[rows] = std::move(spaced);
+    }
+  }
   return w;
 }
 

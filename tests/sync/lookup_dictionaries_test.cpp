@@ -1,8 +1,9 @@
-// The lookup dictionaries: built from the active project's family, each row under its own
+// The lookup dictionaries: built from the active project's family, each named row under its own
 // project, keys exact; a duplicate name is logged and does not cut the build short.
 #include "sync/lookup_dictionaries.hpp"
 
 #include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
 #include "sync/sync_fixture.hpp"
 
 namespace marlowick {
@@ -30,8 +31,9 @@ TEST_F(LookupDictionariesTest, TaskKeysAreTrimmedAndExactEachRowUnderItsOwnProje
   startFamily();
   MSProjCreateTaskDict();
   EXPECT_EQ(gErrNumber, 0);
-  // The row standing for Sub belongs to Master and has no name; Sub's rows come once, from Sub.
-  EXPECT_EQ(keys(gTaskDict), (Names{"", "T1", "t1", "S1"}));
+  // The row standing for Sub belongs to Master and has no name, so it is not entered; Sub's rows
+  // come once, from Sub.
+  EXPECT_EQ(keys(gTaskDict), (Names{"T1", "t1", "S1"}));
   EXPECT_EQ(nameOf(gTaskDict->item("T1")), "Kick-off");
   EXPECT_EQ(nameOf(gTaskDict->item("S1")), "Piles");
   EXPECT_EQ(lines().front(), "WriteIn\tMSProjCreateTaskDict");
@@ -46,8 +48,11 @@ TEST_F(LookupDictionariesTest, ResourceKeysAreKeptAsRead) {
   EXPECT_EQ(gResDict->item("R2").as<Resource>()->Name(), "Crane");
 }
 
-// Every row after a duplicate is still entered; the first row keeps the name.
+// Every row after a duplicate is still entered; the first row keeps the name, and the error's
+// detail names it. Rows without a name are not entered at all, so they are never duplicates;
+// blank rows are passed over.
 TEST_F(LookupDictionariesTest, ADuplicateIsLoggedAndTheBuildGoesOn) {
+  const json blank = {{"blank", true}};
   const struct {
     const char* name;
     bool resources;
@@ -56,29 +61,72 @@ TEST_F(LookupDictionariesTest, ADuplicateIsLoggedAndTheBuildGoesOn) {
     const char* firstUnder;  // the key whose entry is checked
     const char* firstName;   // the row that holds it
     int duplicates;
+    const char* detail;  // of the error left in the state
   } cases[] = {
-      {"two unnamed tasks",
+      {"unnamed tasks are not entered",
        false,
        {row("A"), row("B"), row("C", "N3"), row("D")},
-       {"", "N3"},
-       "",
-       "A",
-       2},
+       {"N3"},
+       "N3",
+       "C",
+       0,
+       ""},
+      {"task names of blanks are empty once trimmed",
+       false,
+       {row("A", " "), row("B", "  "), row("C", "N")},
+       {"N"},
+       "N",
+       "C",
+       0,
+       ""},
       {"names equal once trimmed",
        false,
        {row("A", "X"), row("B", " X "), row("C", "Y")},
        {"X", "Y"},
        "X",
        "A",
-       1},
-      {"two unnamed resources", true, {row("A"), row("B"), row("C", "R3")}, {"", "R3"}, "", "A", 1},
+       1,
+       "two tasks carry the revision name \"X\""},
+      {"blank task rows are passed over",
+       false,
+       {blank, row("A", "T1"), blank, row("B", "T2"), blank},
+       {"T1", "T2"},
+       "T2",
+       "B",
+       0,
+       ""},
+      {"unnamed resources are not entered",
+       true,
+       {row("A"), row("B"), row("C", "R3")},
+       {"R3"},
+       "R3",
+       "C",
+       0,
+       ""},
+      {"a resource name of blanks is a name",
+       true,
+       {row("A", " "), row("B", " "), row("C")},
+       {" "},
+       " ",
+       "A",
+       1,
+       "two resources carry the revision name \" \""},
       {"resource names differ by blanks",
        true,
        {row("A", "R"), row("B", " R ")},
        {"R", " R "},
        " R ",
        "B",
-       0},
+       0,
+       ""},
+      {"blank resource rows are passed over",
+       true,
+       {blank, row("A", "R1"), blank, row("B", "R2")},
+       {"R1", "R2"},
+       "R2",
+       "B",
+       0,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +138,7 @@ TEST_F(LookupDictionariesTest, ADuplicateIsLoggedAndTheBuildGoesOn) {
     EXPECT_EQ(keys(dict), c.keys);
     const Variant entry = dict->item(c.firstUnder);
     EXPECT_EQ(c.resources ? entry.as<Resource>()->Name() : nameOf(entry), c.firstName);
+    EXPECT_TRUE(dict->item("").isEmpty());
     Names expected;
     for (int i = 0; i < c.duplicates; ++i) {
       expected.push_back("ErrNo: 457");
@@ -99,6 +148,7 @@ TEST_F(LookupDictionariesTest, ADuplicateIsLoggedAndTheBuildGoesOn) {
     }
     EXPECT_EQ(errorLines(), expected);
     EXPECT_EQ(gErrNumber, c.duplicates ? err::DuplicateKey : 0);
+    EXPECT_EQ(errorDetail(), c.detail);
     EXPECT_EQ(lines().back(),
               c.resources ? "WriteOut\tMSProjCreateResDict" : "WriteOut\tMSProjCreateTaskDict");
   }

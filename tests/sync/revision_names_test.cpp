@@ -168,8 +168,8 @@ TEST_F(RevisionNamesTest, SelectedOnlyTakesTheSelectedRowsOfAnyProject) {
   EXPECT_EQ(list("SELECTEDEMPTYREVTASKNAMES", "NOSUCHDOC"), (Names{"S-unnamed", "M-unnamed"}));
   EXPECT_EQ(errorNumber(), 0);
   fill("FILLSELECTEDEMPTYREVTASK", values({"X", "Y"}), "NOSUCHDOC");
-  // The rebuild afterwards meets Master's two rows still unnamed.
-  EXPECT_EQ(errorNumber(), err::DuplicateKey);
+  // The rebuild afterwards passes over Master's two rows still unnamed: no duplicate.
+  EXPECT_EQ(errorNumber(), 0);
   EXPECT_EQ(taskField(1, 0), "X");
   EXPECT_EQ(taskField(0, 1), "Y");
   EXPECT_EQ(taskField(0, 2), "");  // not selected

@@ -21,15 +21,19 @@ using testing::row;
 using testing::world;
 
 // Master: Design -> Review (FS, 1 day) -> Issue; Anna on Design (8 h), Ben on Review. Sub: Piles.
+// Every row is named, the one standing for Sub too (T0), as a host names them on first contact:
+// a record under the empty name would name no row.
 json schedule() {
   json review =
       row("Review", "T2", {{"predecessors", {{{"uid", 2}, {"lag", 480}}}}, {"wbs", "1.2"}});
   json issue = row("Issue", "T3", {{"predecessors", {{{"uid", 3}, {"type", 3}}}}});
   json design = row("Design", "T1", {{"assignments", {{{"resource", 1}, {"work", 480}}}}});
   review["assignments"] = {{{"resource", 2}, {"work", 90}, {"delay", 960}}};
-  return world({plan("Master", "/data/Master.mpp", {design, review, issue}, {"/data/Sub.mpp"},
-                     {row("Anna", "R1", {{"email", "anna@x.org"}}), row("Ben", "R2")}),
-                plan("Sub", "/data/Sub.mpp", {row("Piles", "S1")})});
+  json w = world({plan("Master", "/data/Master.mpp", {design, review, issue}, {"/data/Sub.mpp"},
+                       {row("Anna", "R1", {{"email", "anna@x.org"}}), row("Ben", "R2")}),
+                  plan("Sub", "/data/Sub.mpp", {row("Piles", "S1")})});
+  w["projects"][0]["tasks"][0]["fields"]["Text30"] = "T0";
+  return w;
 }
 
 // Each item of a collection as JSON text, for comparing what was read.
