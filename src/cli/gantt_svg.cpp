@@ -182,11 +182,11 @@ class Drawing {
                      [](const ChartSection& s) { return s.marked; })) {
       return;
     }
-    double x = 60;
+    double x = 50;
     auto item = [&](const char* fill, const char* label) {
       rect(x, 27, 10, 10, std::string("fill=\"") + fill + "\" stroke=\"#999\"");
       text(x + 14, 36, "#333", label, "font-size=\"11\"");
-      x += 70;
+      x += 66;
     };
     item("#d8f3d8", "added");
     item("#ffe9c7", "changed");
