@@ -59,6 +59,16 @@ Axis axisOf(const std::vector<ChartSection>& sections) {
   return axis;
 }
 
+// The serial of midnight on a day.
+double dayOf(int year, int month, int day) {
+  DateParts parts;
+  parts.year = year;
+  parts.month = month;
+  parts.day = day;
+  parts.hour = parts.minute = parts.second = 0;
+  return fromParts(parts).serial;
+}
+
 // Days from 1899-12-30, a Saturday: 0 Saturday, 1 Sunday, 2 Monday ...
 int weekday(double day) {
   const auto n = static_cast<int64_t>(std::floor(day));
@@ -162,14 +172,14 @@ class Drawing {
     const double perYear = axis_.dayWidth * 365.25;
     const int step = perYear >= 48 ? 1 : static_cast<int>(std::ceil(48 / perYear));
     for (int year = first.year; year <= 9999; year += step) {
-      const double day = fromParts(DateParts{year, 1, 1}).serial;
+      const double day = dayOf(year, 1, 1);
       if (day >= end) break;
       if (day >= axis_.start) {
         text(axis_.x(day) + 2, 16, "#333", std::to_string(year));
         line(axis_.x(day), 0, axis_.x(day), kHeaderHeight, "#b9bec7");
       }
       for (int month = 1; step == 1 && axis_.dayWidth * 30 >= 24 && month <= 12; ++month) {
-        const double start = fromParts(DateParts{year, month, 1}).serial;
+        const double start = dayOf(year, month, 1);
         if (start >= axis_.start && start < end) {
           text(axis_.x(start) + 2, 36, "#555", kMonths[month - 1], "font-size=\"10\"");
         }

@@ -16,6 +16,7 @@ using nlohmann::json;
 // of its kind, the members that name it in a line, its name and its fields, every field given
 // (a field the world format leaves out has its default).
 struct Row {
+  Row(std::string kindOf, std::string keyOf) : kind(std::move(kindOf)), key(std::move(keyOf)) {}
   std::string kind;
   std::string key;
   OrderedJson identity = OrderedJson::object();

@@ -108,6 +108,17 @@ std::map<std::string, json> flat(const json& row) {
 std::set<FieldChange> changesBetween(const json& before, const json& after) {
   std::set<FieldChange> changes;
   for (size_t p = 0; p < after["projects"].size(); ++p) {
+    json was = before["projects"][p], is = after["projects"][p];
+    for (const char* rows : {"summary", "tasks", "resources", "properties"}) {
+      was.erase(rows);
+      is.erase(rows);
+    }
+    for (const auto& [field, value] : is.items()) {
+      if (!was.contains(field) || was[field] != value) changes.insert({p, "project", 0, field});
+    }
+    for (const auto& [field, value] : was.items()) {
+      if (!is.contains(field)) changes.insert({p, "project", 0, field});
+    }
     for (const char* kind : {"tasks", "resources"}) {
       std::map<int64_t, json> old, now;
       for (const json& row : before["projects"][p][kind]) old[row["uid"]] = row;
@@ -162,18 +173,19 @@ TEST(DryRun, ChangesNoFileAnswersAsTheRealRunAndItsDiffIsWhatTheRealRunChanged) 
   for (const std::string& text : splitLines(readText(outputs.file("out.jsonl")))) {
     const json line = json::parse(text);
     const std::string kind = line["kind"];
-    if (kind != "task" && kind != "resource") continue;
-    if (line["uid"] == 0) continue;  // the summary task: the world keeps it apart from the rows
+    if (kind != "task" && kind != "resource" && kind != "project") continue;
+    if (kind == "task" && line["uid"] == 0) continue;  // the summary task: kept apart in a world
     size_t p = 0;
     for (size_t i = 0; i < after["projects"].size(); ++i) {
       if (after["projects"][i]["name"] == line["project"]) p = i;
     }
-    listed.insert({p, kind, line["uid"].get<int64_t>(),
+    listed.insert({p, kind, line.value("uid", int64_t{0}),
                    line["change"] == "changed" ? line["field"].get<std::string>() : ""});
   }
   const std::set<FieldChange> expected = changesBetween(initial, after);
   EXPECT_TRUE(expected.count({0, "task", 10, "name"})) << "the synchronised task";
   EXPECT_TRUE(expected.count({0, "task", 19, ""})) << "the added task";
+  EXPECT_TRUE(expected.count({2, "project", 0, "fullName"})) << "the project saved as another";
   EXPECT_EQ(listed, expected);
 }
 
