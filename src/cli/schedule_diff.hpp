@@ -41,7 +41,7 @@ ScheduleSnapshot takeSnapshot(const sim::State& state);
 
 // Every change from before to after, project by project in the order of after (projects gone
 // last); within a project the project row, tasks, resources, dependencies, assignments and
-// properties, each kind in the order of its rows, removed rows after the others.
+// properties, each kind in the order of its rows, then the removed rows in the same order.
 std::vector<OrderedJson> diffSnapshots(const ScheduleSnapshot& before,
                                        const ScheduleSnapshot& after);
 
