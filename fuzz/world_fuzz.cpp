@@ -1,11 +1,15 @@
 // Worlds as users write them: a world is either refused with a message naming the place, or
-// loaded; a loaded world saved and loaded again saves the same.
+// loaded; a loaded world saved and loaded again saves the same. Its Gantt chart is UTF-8 whatever
+// its texts hold, and a world compared with itself has no changes.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
+#include "cli/gantt_svg.hpp"
+#include "cli/schedule_diff.hpp"
 #include "common/automation_error.hpp"
+#include "common/utf8.hpp"
 #include "fuzz_support.hpp"
 #include "input/json_text.hpp"
 #include "sim/world.hpp"
@@ -43,5 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const nlohmann::json resaved = again->save();
   fuzz::require(saved == resaved, "a saved world loads to another state",
                 saved.dump() + "\n" + resaved.dump());
+
+  const cli::ScheduleSnapshot snapshot = cli::takeSnapshot(world->state());
+  fuzz::require(cli::diffSnapshots(snapshot, snapshot).empty(), "a world differs from itself",
+                saved.dump());
+  const std::string svg = cli::ganttSvg(cli::chartedProjects(snapshot, snapshot));
+  fuzz::require(invalidUtf8(svg) == std::string::npos, "the chart is not UTF-8", saved.dump());
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/gantt_command.hpp"
 #include "cli/suggest.hpp"
 
 #ifndef MARLOWICK_VERSION
@@ -49,6 +50,12 @@ Options parseRun(const std::vector<std::string>& args) {
       setOnce(options.stateFile, std::move(*v), "--state");
     } else if (auto v = valueOption(args, i, "--world")) {
       setOnce(options.worldFile, std::move(*v), "--world");
+    } else if (auto v = valueOption(args, i, "--diff")) {
+      setOnce(options.diffFile, std::move(*v), "--diff");
+    } else if (auto v = valueOption(args, i, "--gantt")) {
+      setOnce(options.ganttFile, std::move(*v), "--gantt");
+    } else if (arg == "--dry-run") {
+      options.dryRun = true;
     } else if (arg == "--trace-pretty") {
       options.tracePretty = true;
     } else if (arg == "--help" || arg == "-h") {
@@ -68,7 +75,7 @@ Options parseRun(const std::vector<std::string>& args) {
 
 std::string unknownCommand(const std::string& command) {
   std::string message = "unknown command " + command;
-  if (auto near = nearestName(command, {"run", "help"})) {
+  if (auto near = nearestName(command, {"run", "gantt", "help"})) {
     message += "; did you mean " + std::string(*near) + "?";
   }
   return message;
@@ -81,7 +88,8 @@ Options parseArguments(const std::vector<std::string>& args) {
   const std::string& command = args[0];
   if (command == "help" || command == "--help" || command == "-h") {
     if (args.size() == 2 && args[1] == "run") return only(Options::Command::RunHelp);
-    if (args.size() > 1) throw UsageError("help knows only run, not " + args[1]);
+    if (args.size() == 2 && args[1] == "gantt") return only(Options::Command::GanttHelp);
+    if (args.size() > 1) throw UsageError("help knows only run and gantt, not " + args[1]);
     return only(Options::Command::Help);
   }
   if (command == "--version") {
@@ -89,6 +97,7 @@ Options parseArguments(const std::vector<std::string>& args) {
     return only(Options::Command::Version);
   }
   if (command == "run") return parseRun(args);
+  if (command == "gantt") return parseGanttArguments(args);
   throw UsageError(unknownCommand(command));
 }
 
@@ -109,12 +118,18 @@ options:
   --state FILE     after the last call, write the simulated application's state as a world
   --world FILE     the world to run against (replaces the script's application; with - the only
                    way to give one)
+  --dry-run        run with the same answers and trace, but write, rename and delete no file of
+                   the application's: a save is kept in memory for the rest of the run
+  --diff FILE      after the last call, write every change the run made to the schedules, one
+                   JSON line each; with - write them readably to standard error
+  --gantt FILE     after the last call, draw the schedules as an SVG Gantt chart, the run's
+                   changes marked
   -h, --help       show the usage of run
 
 A script is checked as a whole before its first call runs: a bad one runs nothing. With - each
 line is checked when it arrives; a bad line is answered with {"line": N, "rejected": MESSAGE}
-and the run goes on with the next. The --trace and --state files must be writable before
-anything runs, and neither may be the script itself or the other.
+and the run goes on with the next. The --trace, --state, --diff and --gantt files must be writable before
+anything runs, and none may be the script itself or another output.
 
 exit codes: 0 the script ran, 1 a file could not be read or written, 2 a bad script, a bad line
 on standard input, or a bad command line.
@@ -125,6 +140,7 @@ constexpr std::string_view kRunSynopsis = "usage: marlowick run [OPTIONS] SCRIPT
 
 constexpr std::string_view kCommands =
     R"(usage: marlowick run [OPTIONS] SCRIPT   run a script of host calls (marlowick run --help)
+       marlowick gantt INPUT -o FILE    draw a world or project file (marlowick gantt --help)
        marlowick help                   show this text (also --help, -h)
        marlowick --version              show the version
 

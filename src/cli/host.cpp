@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "cli/arguments.hpp"
+#include "cli/gantt_command.hpp"
 #include "cli/outputs.hpp"
+#include "cli/run_reports.hpp"
 #include "cli/runner.hpp"
 #include "cli/script.hpp"
 #include "cli/tracing.hpp"
@@ -55,6 +57,7 @@ class Session {
           std::ostream& err)
       : options_(options),
         out_(out),
+        reports_(options, *world, err),
         runner_(std::move(world),
                 makeTracers(options.traceFile, options.tracePretty ? &err : nullptr)) {
     if (auto failed = runner_.start()) writeLine(out_, *failed);
@@ -66,12 +69,14 @@ class Session {
   // Releases the objects left and writes the state.
   void finish() {
     for (const OrderedJson& line : runner_.finish()) writeLine(out_, line);
+    reports_.write(runner_.world());
     if (options_.stateFile) writeState(runner_.world(), *options_.stateFile);
   }
 
  private:
   const Options& options_;
   std::ostream& out_;
+  RunReports reports_;  // before the runner: a dry run's disk is in place before anything runs
   Runner runner_;
 };
 
@@ -159,10 +164,18 @@ int runHost(const std::vector<std::string>& args, std::istream& in, std::ostream
     case Options::Command::Version:
       out << versionText();
       return kExitRan;
+    case Options::Command::GanttHelp:
+      out << ganttUsageText();
+      return kExitRan;
+    case Options::Command::Gantt:
     case Options::Command::Run:
       break;
   }
   try {
+    if (options.command == Options::Command::Gantt) {
+      runGantt(options);
+      return kExitRan;
+    }
     checkOutputs(options);
     return options.script == "-" ? runLines(options, in, out, err) : runFile(options, out, err);
   } catch (const UsageError& e) {

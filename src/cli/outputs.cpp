@@ -53,6 +53,26 @@ void refuseSame(const std::optional<std::string>& output, const char* outputName
   }
 }
 
+// The reports (--diff, --gantt) overwrite neither an input nor another output; a dry run does not
+// write its state over the world it was read from.
+void checkReports(const Options& options) {
+  const std::optional<std::string> diff =
+      options.diffFile && *options.diffFile != "-" ? options.diffFile : std::nullopt;
+  const std::pair<const std::optional<std::string>*, const char*> reports[] = {
+      {&diff, "--diff"}, {&options.ganttFile, "--gantt"}};
+  for (const auto& [report, name] : reports) {
+    if (!*report) continue;
+    if (options.script != "-") refuseSame(*report, name, options.script, "the script");
+    if (options.worldFile) refuseSame(*report, name, *options.worldFile, "the world");
+    if (options.traceFile) refuseSame(*report, name, *options.traceFile, "the --trace file");
+    if (options.stateFile) refuseSame(*report, name, *options.stateFile, "the --state file");
+  }
+  if (diff && options.ganttFile) refuseSame(diff, "--diff", *options.ganttFile, "the --gantt file");
+  if (options.dryRun && options.worldFile) {
+    refuseSame(options.stateFile, "--state", *options.worldFile, "the world of a dry run");
+  }
+}
+
 }  // namespace
 
 void checkOutputs(const Options& options) {
@@ -64,8 +84,11 @@ void checkOutputs(const Options& options) {
   if (options.stateFile) {
     refuseSame(options.traceFile, "--trace", *options.stateFile, "the --state file");
   }
+  checkReports(options);
   if (options.traceFile) probeWritable(*options.traceFile);
   if (options.stateFile) probeWritable(*options.stateFile);
+  if (options.diffFile && *options.diffFile != "-") probeWritable(*options.diffFile);
+  if (options.ganttFile) probeWritable(*options.ganttFile);
 }
 
 }  // namespace marlowick::cli

@@ -107,10 +107,10 @@ std::FILE* createTemporary(const std::string& path, std::string& temporary) {
 
 bool isXmlFileName(const std::string& path) { return upper(lastPart(path)).ends_with(".XML"); }
 
-XmlProject readDocumentFile(const std::string& path) {
+XmlProject readDocumentFile(const std::string& path, Disk& disk) {
   std::string text;
   try {
-    text = input::readUserFile(path, input::kMaxUserFileBytes, true);
+    text = disk.read(path, input::kMaxUserFileBytes, true);
   } catch (const input::UserFileError& e) {
     throw AutomationError(kFileError, e.what());
   }
@@ -125,7 +125,8 @@ XmlProject readDocumentFile(const std::string& path) {
   return document;
 }
 
-void writeDocumentFile(const json& project, const xml::Document* source, const std::string& path) {
+void writeDocumentFile(const json& project, const xml::Document* source, const std::string& path,
+                       Disk& disk) {
   json named = project;
   if (named.is_object()) {
     named["name"] = lastPart(path);
@@ -138,7 +139,7 @@ void writeDocumentFile(const json& project, const xml::Document* source, const s
                                             ": this build of the simulated application has no "
                                             "project XML format; save as .mpp instead");
     }
-    writeFileAtomically(path, formatProjectXml(named, source));
+    disk.writeWhole(path, formatProjectXml(named, source));
   } else {
     std::string text;
     try {
@@ -146,7 +147,7 @@ void writeDocumentFile(const json& project, const xml::Document* source, const s
     } catch (const json::exception&) {
       throw AutomationError(kFileError, "cannot write " + path + ": a text is not valid UTF-8");
     }
-    writeFileAtomically(path, text + "\n");
+    disk.writeWhole(path, text + "\n");
   }
 }
 

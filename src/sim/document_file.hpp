@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/disk.hpp"
 #include "sim/project_xml.hpp"
 
 namespace marlowick::sim {
@@ -19,11 +20,11 @@ bool isXmlFileName(const std::string& path);
 
 // The PROJECT object of the file, with "fullName" the path and "name" its last part; for project
 // XML also the parsed document.
-XmlProject readDocumentFile(const std::string& path);
+XmlProject readDocumentFile(const std::string& path, Disk& disk = *localDisk());
 // Writes the PROJECT object in the format of the file name; project XML into a copy of source
 // when there is one.
 void writeDocumentFile(const nlohmann::json& project, const xml::Document* source,
-                       const std::string& path);
+                       const std::string& path, Disk& disk = *localDisk());
 
 // The text as the whole content of the file, or the old content left whole: written to a
 // temporary file beside it, flushed to disk, and renamed over it. The text is written in chunks of

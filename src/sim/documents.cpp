@@ -31,7 +31,7 @@ std::shared_ptr<ProjectData> loadInner(State& state, const std::string& path, bo
                                        bool& added) {
   added = false;
   if (auto p = byName ? state.findProject(path, false) : loadedFile(state, path)) return p;
-  XmlProject file = readDocumentFile(path);
+  XmlProject file = readDocumentFile(path, *state.disk);
   auto p = addDocument(state, file.project, false, std::move(file.source));
   added = true;
   return p;
@@ -49,7 +49,7 @@ std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path)
     state.active = p;
     return p;
   }
-  XmlProject file = readDocumentFile(path);
+  XmlProject file = readDocumentFile(path, *state.disk);
   auto p = addDocument(state, file.project, true, std::move(file.source));
   state.active = p;
   state.collect();
@@ -59,13 +59,10 @@ std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path)
 void saveDocument(State& state, ProjectData& project, const std::string& path, bool backup) {
   if (path.empty()) invalidArgument();
   nlohmann::json document = projectToJson(state, project, true);
-  std::error_code error;
-  if (backup && std::filesystem::is_regular_file(path, error)) {
-    std::filesystem::copy_file(path, path + ".bak",
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) throw AutomationError(kFileError, "cannot keep a backup of " + path);
+  if (backup && state.disk->isFile(path) && !state.disk->copyOver(path, path + ".bak")) {
+    throw AutomationError(kFileError, "cannot keep a backup of " + path);
   }
-  writeDocumentFile(document, project.source.get(), path);
+  writeDocumentFile(document, project.source.get(), path, *state.disk);
   project.fullName = path;
   project.name = lastPart(path);
 }

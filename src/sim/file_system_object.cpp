@@ -10,7 +10,7 @@ namespace {
 class SimFileSystem final : public FileSystem, Node {
  public:
   explicit SimFileSystem(std::shared_ptr<State> state)
-      : Node(std::move(state)), local_(createLocalFileSystem()) {}
+      : Node(std::move(state)), local_(state_->disk->fileSystem()) {}
 
   bool FileExists(const std::string& path) override {
     enter<"FileSystemObject.FileExists">();

@@ -197,7 +197,7 @@ json ProjectReader::withFile(const json& given, const std::string& where) {
   if (path.is_relative() && !baseDir_.empty()) path = std::filesystem::path(baseDir_) / path;
   json document;
   try {
-    XmlProject file = readDocumentFile(path.string());
+    XmlProject file = readDocumentFile(path.string(), *state_.disk);
     document = std::move(file.project);
     fileSource_ = std::move(file.source);
   } catch (const AutomationError& e) {

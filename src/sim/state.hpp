@@ -14,6 +14,7 @@
 
 #include "common/variant.hpp"
 #include "sim/call_counter.hpp"
+#include "sim/disk.hpp"
 
 namespace marlowick::sim {
 
@@ -136,6 +137,8 @@ class State {
   std::map<int32_t, std::string> fieldTitles;  // custom field titles by field id
   std::vector<std::shared_ptr<DependencyRow>> dependencies;
   CallCounter counter;
+  // Where documents are read and saved and the file system object works (disk.hpp).
+  std::shared_ptr<Disk> disk = localDisk();
 
   void call(int slot) { counter.call(slot); }
 

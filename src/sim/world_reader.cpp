@@ -209,7 +209,7 @@ std::shared_ptr<ProjectData> addDocument(State& state, const json& project, bool
     auto target = state.findProject(task.subproject, false);
     if (!target) {
       try {
-        XmlProject file = readDocumentFile(task.subproject);
+        XmlProject file = readDocumentFile(task.subproject, *state.disk);
         target = addDocument(state, file.project, false, std::move(file.source));
       } catch (const AutomationError&) {
         continue;  // stays an inserted project that is not loaded

@@ -175,7 +175,7 @@ TEST(Host, ACommandLineErrorIsOneLineAndAHint) {
       {{"walk"}, "marlowick: unknown command walk\nsee marlowick --help\n"},
       {{"rnu", "s.json"},
        "marlowick: unknown command rnu; did you mean run?\nsee marlowick --help\n"},
-      {{"help", "me"}, "marlowick: help knows only run, not me\nsee marlowick --help\n"},
+      {{"help", "me"}, "marlowick: help knows only run and gantt, not me\nsee marlowick --help\n"},
       {{"--version", "now"}, "marlowick: --version takes no arguments\nsee marlowick --help\n"},
       {{"run", "--fast", "s.json"}, "marlowick: unknown option --fast\nsee marlowick run --help\n"},
       {{"run"},

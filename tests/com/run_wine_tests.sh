@@ -13,6 +13,16 @@ source="$2"
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# Everything runs in the 64-bit loader. Debian's `wine` starts the 32-bit one whenever wine32 is
+# installed too, and a 32-bit reg or cscript sees the 32-bit registry view and cannot load the
+# 64-bit server. A `wine` of our own, first on the path, also reaches the calls under timeout.
+if [ -x /usr/lib/wine/wine64 ]; then
+  mkdir -p "$build/wine-bin"
+  printf '#!/bin/sh\nWINELOADER=/usr/lib/wine/wine64 exec /usr/lib/wine/wine64 "$@"\n' \
+    >"$build/wine-bin/wine"
+  chmod +x "$build/wine-bin/wine"
+  export PATH="$build/wine-bin:$PATH"
+fi
 failures=0
 
 fail() {
