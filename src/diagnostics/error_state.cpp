@@ -8,6 +8,13 @@
 namespace marlowick {
 namespace {
 thread_local std::optional<AutomationError> tPending;
+thread_local std::string tDetail;
+}  // namespace
+
+const std::string& errorDetail() { return tDetail; }
+
+void prefixErrorDetail(const std::string& context) {
+  if (!tDetail.empty() && gErrNumber != 0) tDetail = context + ": " + tDetail;
 }
 
 void setPendingError(const AutomationError& error) { tPending = error; }
@@ -18,6 +25,7 @@ void ClearError() {
   clearPendingError();
   gErrNumber = 0;
   gErrDescription.clear();
+  tDetail.clear();
 }
 
 bool HasError() { return gErrNumber != 0; }
@@ -26,6 +34,7 @@ bool CaptureError() {
   if (tPending && tPending->number() != 0) {
     gErrNumber = tPending->number();
     gErrDescription = tPending->description();
+    tDetail = tPending->detail();
   }
   return HasError();
 }

@@ -27,8 +27,15 @@ Dictionary& emptied(std::shared_ptr<Dictionary>& dict) {
 // dictionary's duplicate-key error and left to the first row that carries it. The build goes
 // on: ending it here would leave every later row out, and the commands that use the dictionary
 // would skip those rows once the next routine had cleared the error.
-void addEntry(Dictionary& dict, const std::string& key, Variant row) {
+// The error's detail names the key and the dictionary (lookup: "gTaskDict").
+void addEntry(Dictionary& dict, const std::string& key, Variant row, const char* lookup) {
   if (!ignoringErrors([&] { dict.add(key, std::move(row)); })) {
+    if (pendingError()) {
+      AutomationError error = *pendingError();
+      error.setDetail(std::string(lookup) + " already holds the revision name \"" + key +
+                      "\" (a row before this one in the active project's family carries it)");
+      setPendingError(error);
+    }
     LogError();
     clearPendingError();
   }
@@ -37,7 +44,7 @@ void addEntry(Dictionary& dict, const std::string& key, Variant row) {
 // Fills dict from the active project's family; rowsOf(project) gives a project's rows and
 // keyOf(row) the row's key. Returns whether the whole family was walked.
 template <class RowsOf, class KeyOf>
-bool buildFromActiveFamily(Dictionary& dict, RowsOf rowsOf, KeyOf keyOf) {
+bool buildFromActiveFamily(Dictionary& dict, const char* lookup, RowsOf rowsOf, KeyOf keyOf) {
   Ref<Project> active = MSProjGetActiveDocument();
   if (HasError()) {
     LogError();
@@ -47,7 +54,7 @@ bool buildFromActiveFamily(Dictionary& dict, RowsOf rowsOf, KeyOf keyOf) {
   const bool allProjects = !HasError();
   for (const Ref<Project>& project : projects) {
     for (const auto& row : rowsOf(project)) {
-      if (family::owns(project, row)) addEntry(dict, keyOf(row), Variant(row));
+      if (family::owns(project, row)) addEntry(dict, keyOf(row), Variant(row), lookup);
     }
   }
   return allProjects;
@@ -58,7 +65,8 @@ bool buildFromActiveFamily(Dictionary& dict, RowsOf rowsOf, KeyOf keyOf) {
 bool MSProjCreateTaskDict() {
   return routine("MSProjCreateTaskDict", false, [](bool& whole) {
     whole = buildFromActiveFamily(
-        emptied(gTaskDict), [](const Ref<Project>& p) { return p->GetTasks()->Items(); },
+        emptied(gTaskDict), "gTaskDict",
+        [](const Ref<Project>& p) { return p->GetTasks()->Items(); },
         [](const Ref<Task>& task) { return trim(task->GetField(gTaskRevField)); });
   });
 }
@@ -67,7 +75,8 @@ bool MSProjCreateTaskDict() {
 bool MSProjCreateResDict() {
   return routine("MSProjCreateResDict", false, [](bool& whole) {
     whole = buildFromActiveFamily(
-        emptied(gResDict), [](const Ref<Project>& p) { return p->GetResources()->Items(); },
+        emptied(gResDict), "gResDict",
+        [](const Ref<Project>& p) { return p->GetResources()->Items(); },
         [](const Ref<Resource>& resource) { return resource->GetField(gResRevField); });
   });
 }

@@ -36,7 +36,11 @@ bool MSProjSyncProjList(const std::string& docId, const Variant& value) {
     failure.noteBuild(!HasError());
     // A key that names no project of the family is passed over.
     sync::applyEach(*records, failure, [&family](const Variant& key, const Variant& record) {
-      Ref<Project> project = sync::rowNamed<Project>(family, CStr(key));
+      const std::string id = CStr(key);
+      Ref<Project> project = sync::rowNamed<Project>(family, id);
+      if (!project && collectingPassedOver()) {
+        notePassedOver("no project of the document's family has the document ID \"" + id + "\"");
+      }
       return !project || MSProjSyncProject(project, record);
     });
     done = true;
@@ -47,7 +51,11 @@ bool MSProjSyncProjList(const std::string& docId, const Variant& value) {
 bool MSProjSyncProject(const Ref<Project>& project, const Variant& record) {
   return routine("MSProjSyncProject", false, [&](bool& applied) {
     Ref<HostDictionary> r = hostDictionary(record);
-    if (r->Count() <= 4) return;
+    const int32_t count = r->Count();
+    if (count <= 4) {
+      sync::noteShortRecord(count, 4, "a project record");
+      return;
+    }
     std::string text = textOfItem(*r, "RevName");
     project->ProjectSummaryTask()->SetField(field::kTaskName, text);
     text = textOfItem(*r, "RevDes");

@@ -30,7 +30,14 @@ template <class Row>
 void writeColumns(const Ref<Row>& row, HostDictionary& record, std::span<const Column> columns) {
   for (const Column& column : columns) {
     const std::string text = columnText(record, column);
-    row->SetField(column.field, text);
+    try {
+      row->SetField(column.field, text);
+    } catch (AutomationError& e) {
+      e.setDetail(row ? std::string(column.key) + " \"" + text + "\" was refused"
+                      : std::string("no row carries this revision name, so ") + column.key +
+                            " could not be written");
+      throw;
+    }
   }
 }
 

@@ -19,7 +19,15 @@ namespace {
 // The predecessor (or the task that receives the resource): the first part of the key.
 Ref<Task> taskOfKey(const Variant& key) {
   const std::vector<std::string> parts = split(CStr(key), sync::kRelationSeparator);
-  return sync::rowNamed<Task>(gTaskDict, sync::keyPart(parts, 0));
+  const std::string& name = sync::keyPart(parts, 0);
+  return sync::notedIfMissing(sync::rowNamed<Task>(gTaskDict, name), name);
+}
+
+// Notes a relation that is not written because its upper bound is not the one it needs.
+void noteBound(int64_t upperBound, int64_t needed, const char* what) {
+  if (!collectingPassedOver()) return;
+  notePassedOver("the relation's array has upper bound " + std::to_string(upperBound) + "; " +
+                 what + " is written only with upper bound " + std::to_string(needed));
 }
 
 template <auto SyncRelation>
@@ -104,9 +112,15 @@ bool MSProjSyncTBOMList(const std::string&, const Variant& value) {
 bool MSProjSyncTBOM(const Ref<Task>& predecessor, const Variant& dependency) {
   return routine("MSProjSyncTBOM", false, [&](bool& applied) {
     Ref<TaskDependency> link = dependencyTo(predecessor, dependency);
-    if (hostUBound(dependency) != 4) return;
+    const int64_t upperBound = hostUBound(dependency);
+    if (upperBound != 4) {
+      noteBound(upperBound, 4, "a dependency");
+      return;
+    }
     if (!link) {
-      Ref<Task> successor = sync::rowNamed<Task>(gTaskDict, CStr(hostElement(dependency, 1)));
+      const std::string successorName = CStr(hostElement(dependency, 1));
+      Ref<Task> successor =
+          sync::notedIfMissing(sync::rowNamed<Task>(gTaskDict, successorName), successorName);
       const Variant type = Variant::integer(CInt(hostElement(dependency, 2)));
       link = successor->GetTaskDependencies()->Add(predecessor, type, Variant());
     }
@@ -125,10 +139,15 @@ bool MSProjSyncRBOMList(const std::string&, const Variant& value) {
 bool MSProjSyncRBOM(const Ref<Task>& task, const Variant& assignment) {
   return routine("MSProjSyncRBOM", false, [&](bool& applied) {
     MSProjCreateResDict();
+    const std::string resourceName = trim(CStr(hostElement(assignment, 1)));
     Ref<Resource> resource =
-        sync::rowNamed<Resource>(gResDict, trim(CStr(hostElement(assignment, 1))));
+        sync::notedIfMissing(sync::rowNamed<Resource>(gResDict, resourceName), resourceName);
     Ref<Assignment> found = assignmentOf(task, resource);
-    if (hostUBound(assignment) != 5) return;
+    const int64_t upperBound = hostUBound(assignment);
+    if (upperBound != 5) {
+      noteBound(upperBound, 5, "an assignment");
+      return;
+    }
     if (!found) {
       found = task->GetAssignments()->Add(Variant(task->ID()), Variant(resource->ID()), Variant());
     }

@@ -18,6 +18,7 @@ std::string anchorNameOf(const std::string& key) {
 void FirstFailure::note(bool applied) {
   if (applied || kept_ || !HasError()) return;
   kept_.emplace(gErrNumber, gErrDescription);
+  kept_->setDetail(errorDetail());
 }
 
 void FirstFailure::recordIfClear() const {
