@@ -54,7 +54,8 @@ Ref<Row> notedIfMissing(Ref<Row> row, const std::string& name) {
 // Notes a record of count entries that is not applied because it has no more than fixed.
 inline void noteShortRecord(int32_t count, int32_t fixed, const char* what) {
   if (!collectingPassedOver()) return;
-  notePassedOver("the record has " + std::to_string(count) + " entries; " + what +
+  notePassedOver("the record has " + std::to_string(count) +
+                 (count == 1 ? " entry; " : " entries; ") + what +
                  " is applied only with more than " + std::to_string(fixed) +
                  ", so nothing of it " + "was written");
 }

@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassedOverCase{"resource_record_too_short",
                        R"(["SetValue", "ROOT", "SYNCRES", {"Dictionary": [["R-1", {"Dictionary":
                            [["RevName", "R-1"]]}]]}])",
-                       {"entry \"R-1\": the record has 1 entries; a resource record is applied "
+                       {"entry \"R-1\": the record has 1 entry; a resource record is applied "
                         "only with more than 2, so nothing of it was written"}},
         PassedOverCase{"project_id_unknown",
                        R"(["SetValue", "ROOT", "SYNCPROJ", {"Dictionary": [["demo-1", {"Dictionary":
