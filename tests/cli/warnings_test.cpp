@@ -204,5 +204,51 @@ TEST(Host, ARefusedValueIsNamedInTheErrorsDetail) {
             "\n");
 }
 
+struct RefusalCase {
+  const char* name;
+  std::string world;
+  const char* call;
+  const char* error;  // the error member of the answer
+};
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, NamesWhatWasRefusedNextToTheComponentsError) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  const std::string world = dir.write("w.json", c.world);
+  std::istringstream in(std::string(c.call) + "\n");
+  std::ostringstream out, err;
+  ASSERT_EQ(runHost({"run", "--world", world, "-"}, in, out, err), kExitRan) << err.str();
+  const std::string line = out.str();
+  const size_t at = line.find(R"("error":)");
+  ASSERT_NE(at, std::string::npos) << line;
+  EXPECT_EQ(line.substr(at), std::string(R"("error":)") + c.error + "}\n");
+}
+
+// Two tasks carry T-1: the lookup keeps the first and records 457 for the second.
+const std::string kTwinWorld = R"({"projects": [{"name": "Twins.mpp", "summary": {"name": "TW"},
+    "tasks": [{"uid": 1, "name": "a", "fields": {"Text30": "T-1"}},
+              {"uid": 2, "name": "b", "fields": {"Text30": "T-1"}}]}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Host, Refusal,
+    testing::Values(
+        RefusalCase{"attribute_given_an_array", kWorld,
+                    R"(["SetAttribute", "ROOT", "Client", 0, 0, {"Array": [1]}])",
+                    R"({"number":1101,"message":"The argument value is not valid.",)"
+                    R"("detail":"the attribute \"Client\" was refused the value an Array"})"},
+        RefusalCase{"duplicate_revision_name", kTwinWorld,
+                    R"(["SetValue", "ROOT", "SYNCTASK", {"Dictionary": []}])",
+                    R"({"number":457,"message":"This key is already associated with an element )"
+                    R"(of this collection","detail":"gTaskDict already holds the revision name )"
+                    R"(\"T-1\" (a row before this one in the active project's family carries )"
+                    R"x(it)"})x"},
+        // An error that is no refusal of a value has no detail.
+        RefusalCase{"document_not_open", kWorld, R"(["GetFileName", "NOPE"])",
+                    R"({"number":91,"message":"Object variable or With block variable not set"})"}),
+    [](const auto& info) {
+  return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace marlowick::cli
