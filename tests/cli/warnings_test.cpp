@@ -176,6 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
                        R"(["SetValue", "ROOT", "REMOVETBOM", {"Array": ["", "T-2^$&&$^T-1"]}])",
                        {"element 1: the task \"T-2\" has no dependency to \"T-1\"; nothing was "
                         "removed"}},
+        PassedOverCase{"more_names_than_unnamed_rows",
+                       R"(["SetValue", "ROOT", "FILLEMPTYREVTASK", {"Array": ["", "T-3", "T-4"]}])",
+                       {"the names at 1 to 2 were not written: no row was without a revision "
+                        "name"}},
         PassedOverCase{"dependency_array_too_short",
                        R"(["SetValue", "ROOT", "SYNCTBOM", {"Dictionary": [["T-1^$&&$^T-2",
                            {"Array": ["T-1", "T-2", 1]}]]}])",
@@ -247,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An error that is no refusal of a value has no detail.
         RefusalCase{"document_not_open", kWorld, R"(["GetFileName", "NOPE"])",
                     R"({"number":91,"message":"Object variable or With block variable not set"})"}),
-    [](const auto& info) {
-  return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace marlowick::cli
