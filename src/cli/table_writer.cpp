@@ -96,9 +96,7 @@ std::optional<Table> tableOf(const Variant& result) {
   }
   if (auto dict = std::dynamic_pointer_cast<Dictionary>(result.asObject())) {
     for (const auto& [key, item] : *dict) {
-      if (!item.isObject() || !std::dynamic_pointer_cast<Dictionary>(item.asObject()))
-        return std::nullopt;
-      addRow(table, item, &key);
+      if (!addRow(table, item, &key)) return std::nullopt;
     }
     return table;
   }

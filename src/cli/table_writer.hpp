@@ -6,10 +6,10 @@
 //   -------  ----------  -------------------
 //   T-1      Foundation  2025-01-06T08:00:00
 //
-// A list is a Collection or Array whose items are all Dictionaries (a column per key, in the
-// order keys first appear), Collections or Arrays (columns 1, 2, ...) or plain values (one column
-// "value"); a Dictionary whose
-// items are all Dictionaries is a list with its keys in a first column "key".
+// A list is a Collection or Array whose items are Dictionaries (a column per key, in the order
+// keys first appear), Collections or Arrays (columns 1, 2, ...) or plain values (one column
+// "value"). A Dictionary is a list too, its keys in a first column "key": of records, or of
+// plain values (columns "key" and "value").
 #include <string>
 
 #include "cli/answer_writer.hpp"

@@ -91,6 +91,7 @@ TEST(Host, TableFormatLinesRecordsUpInColumns) {
   HostRun run = formatted("table",
                           "[\"GetValue\", \"ROOT\", \"PM_TASKS\"]\n"
                           "[\"GetValue\", \"ROOT\", \"EMPTYREVTASKNAMES\"]\n"
+                          "[\"GetReferences\", \"ROOT\", 0, 0]\n"
                           "[\"GetFileName\", \"ROOT\"]\n");
   ASSERT_EQ(run.code, kExitRan) << run.err;
   EXPECT_EQ(
@@ -108,8 +109,9 @@ TEST(Host, TableFormatLinesRecordsUpInColumns) {
       "value\n"
       "-------\n"
       "Prüfung\n"
+      "call 3 GetReferences: 0 rows, error 0\n"  // an empty Dictionary: no columns
       // no list of records: the line of the objects format
-      "{\"call\":3,\"op\":\"GetFileName\",\"result\":\"/plans/Demo.mpp\","
+      "{\"call\":4,\"op\":\"GetFileName\",\"result\":\"/plans/Demo.mpp\","
       "\"error\":{\"number\":0,\"message\":\"\"}}\n");
 }
 
