@@ -17,7 +17,13 @@ decltype(auto) describingRefusal(Call&& call, Describe&& describe) {
   try {
     return std::forward<Call>(call)();
   } catch (AutomationError& e) {
-    if (e.detail().empty()) e.setDetail(describe());
+    if (e.detail().empty()) {
+      try {
+        e.setDetail(describe());
+      } catch (...) {
+        // The detail is for people: failing to say it leaves the error as it was.
+      }
+    }
     throw;
   }
 }

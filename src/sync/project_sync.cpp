@@ -5,6 +5,7 @@
 #include "common/convert.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
+#include "diagnostics/refusal.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/field_ids.hpp"
@@ -56,16 +57,28 @@ bool MSProjSyncProject(const Ref<Project>& project, const Variant& record) {
       sync::noteShortRecord(count, 4, "a project record");
       return;
     }
-    std::string text = textOfItem(*r, "RevName");
-    project->ProjectSummaryTask()->SetField(field::kTaskName, text);
-    text = textOfItem(*r, "RevDes");
-    project->ProjectSummaryTask()->SetField(field::kTaskNotes, text);
-    text = textOfItem(*r, "ProjSDate");
-    project->SetProjectStart(Variant(text));
-    text = textOfItem(*r, "ProjEDate");
-    project->SetProjectFinish(Variant(text));
-    text = textOfItem(*r, "ProjPriority");
-    project->ProjectSummaryTask()->SetField(field::kTaskPriority, text);
+    // Each field read as text, then written; a refusal names the key and the text.
+    auto write = [&r](const char* key, auto&& set) {
+      const std::string text = describingRefusal([&] { return textOfItem(*r, key); },
+                                                 [&] {
+                                                   return std::string(key) + " holds " +
+                                                          shownValue(hostItem(*r, key)) +
+                                                          ", which has no text";
+                                                 });
+      describingRefusal([&] { set(text); },
+                        [&] { return std::string(key) + " \"" + text + "\" was refused"; });
+    };
+    write("RevName", [&](const std::string& text) {
+      project->ProjectSummaryTask()->SetField(field::kTaskName, text);
+    });
+    write("RevDes", [&](const std::string& text) {
+      project->ProjectSummaryTask()->SetField(field::kTaskNotes, text);
+    });
+    write("ProjSDate", [&](const std::string& text) { project->SetProjectStart(Variant(text)); });
+    write("ProjEDate", [&](const std::string& text) { project->SetProjectFinish(Variant(text)); });
+    write("ProjPriority", [&](const std::string& text) {
+      project->ProjectSummaryTask()->SetField(field::kTaskPriority, text);
+    });
     sync::writeExtraFields(project->ProjectSummaryTask(), *r, pjTask);
     applied = true;
   });

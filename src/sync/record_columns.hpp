@@ -8,6 +8,7 @@
 #include "common/convert.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
+#include "diagnostics/refusal.hpp"
 #include "msproject/automation.hpp"
 
 namespace marlowick::sync {
@@ -29,7 +30,12 @@ inline std::string columnText(HostDictionary& record, const Column& column) {
 template <class Row>
 void writeColumns(const Ref<Row>& row, HostDictionary& record, std::span<const Column> columns) {
   for (const Column& column : columns) {
-    const std::string text = columnText(record, column);
+    const std::string text = describingRefusal([&] { return columnText(record, column); },
+                                               [&] {
+                                                 return std::string(column.key) + " holds " +
+                                                        shownValue(hostItem(record, column.key)) +
+                                                        ", which has no text";
+                                               });
     try {
       row->SetField(column.field, text);
     } catch (AutomationError& e) {

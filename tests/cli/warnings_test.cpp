@@ -2,6 +2,7 @@
 // records a command passed over after the call; --strict turns either into a failed run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,7 +222,9 @@ TEST_P(Refusal, NamesWhatWasRefusedNextToTheComponentsError) {
   const RefusalCase& c = GetParam();
   TempDir dir;
   const std::string world = dir.write("w.json", c.world);
-  std::istringstream in(std::string(c.call) + "\n");
+  std::string call = c.call;  // one line of standard input
+  std::replace(call.begin(), call.end(), '\n', ' ');
+  std::istringstream in(call + "\n");
   std::ostringstream out, err;
   ASSERT_EQ(runHost({"run", "--world", world, "-"}, in, out, err), kExitRan) << err.str();
   const std::string line = out.str();
@@ -248,6 +251,19 @@ INSTANTIATE_TEST_SUITE_P(
                     R"(of this collection","detail":"gTaskDict already holds the revision name )"
                     R"(\"T-1\" (a row before this one in the active project's family carries )"
                     R"x(it)"})x"},
+        RefusalCase{"record_value_without_text", kWorld,
+                    R"(["SetValue", "ROOT", "SYNCTASK", {"Dictionary": [["T-1", {"Dictionary": [
+                        ["RevName", "T-1"], ["RevDes", "x"], ["TaskSDate", {"Collection": []}],
+                        ["a", 1], ["b", 2], ["c", 3], ["d", 4], ["e", 5], ["f", 6]]}]]}])",
+                    R"({"number":438,"message":"Object doesn't support this property or method",)"
+                    R"("detail":"entry \"T-1\": )"
+                    R"(TaskSDate holds an object, which has no text"})"},
+        RefusalCase{"project_record", kWorld,
+                    R"(["SetValue", "ROOT", "SYNCPROJ", {"Dictionary": [["DEMO-1", {"Dictionary": [
+                        ["RevName", "DEMO-1"], ["RevDes", ""], ["ProjSDate", "someday"],
+                        ["ProjEDate", ""], ["ProjPriority", 500]]}]]}])",
+                    R"({"number":1101,"message":"The argument value is not valid.",)"
+                    R"("detail":"entry \"DEMO-1\": ProjSDate \"someday\" was refused"})"},
         // An error that is no refusal of a value has no detail.
         RefusalCase{"document_not_open", kWorld, R"(["GetFileName", "NOPE"])",
                     R"({"number":91,"message":"Object variable or With block variable not set"})"}),
