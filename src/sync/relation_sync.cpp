@@ -9,6 +9,7 @@
 #include "common/globals.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
+#include "diagnostics/refusal.hpp"
 #include "diagnostics/routine.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/sync_support.hpp"
@@ -93,6 +94,18 @@ Ref<TaskDependency> dependencyTo(const Ref<Task>& task, const Variant& dependenc
 // relation before its amount is written.
 void requireNumber(const Variant& amount) { static_cast<void>(CLng(amount)); }
 
+// An assignment's amount at index (its unit code after it) written by set; a refusal names it.
+template <class Set>
+void writeAmount(const Variant& assignment, int64_t index, const char* what, Set&& set) {
+  const Variant& amount = hostElement(assignment, index);
+  describingRefusal(
+      [&] { requireNumber(amount); },
+      [&] { return std::string("the ") + what + " " + shownValue(amount) + " is no number"; });
+  const std::string text = amountText(amount, hostElement(assignment, index + 1), amountUnitLetter);
+  describingRefusal([&] { set(Variant(text)); },
+                    [&] { return std::string("the ") + what + " \"" + text + "\" was refused"; });
+}
+
 Ref<Assignment> assignmentOf(const Ref<Task>& task, const Ref<Resource>& resource) {
   for (const Ref<Assignment>& a : task->GetAssignments()->Items()) {
     if (a->ResourceUniqueID() == resource->UniqueID()) return a;
@@ -124,9 +137,13 @@ bool MSProjSyncTBOM(const Ref<Task>& predecessor, const Variant& dependency) {
       const Variant type = Variant::integer(CInt(hostElement(dependency, 2)));
       link = successor->GetTaskDependencies()->Add(predecessor, type, Variant());
     }
-    link->SetType(CInt(hostElement(dependency, 2)));
-    link->SetLag(
-        Variant(amountText(hostElement(dependency, 3), hostElement(dependency, 4), lagUnitLetter)));
+    describingRefusal(
+        [&] { link->SetType(CInt(hostElement(dependency, 2))); },
+        [&] { return "the type " + shownValue(hostElement(dependency, 2)) + " was refused"; });
+    const std::string lag =
+        amountText(hostElement(dependency, 3), hostElement(dependency, 4), lagUnitLetter);
+    describingRefusal([&] { link->SetLag(Variant(lag)); },
+                      [&] { return "the lag \"" + lag + "\" was refused"; });
     applied = true;
   });
 }
@@ -151,12 +168,8 @@ bool MSProjSyncRBOM(const Ref<Task>& task, const Variant& assignment) {
     if (!found) {
       found = task->GetAssignments()->Add(Variant(task->ID()), Variant(resource->ID()), Variant());
     }
-    requireNumber(hostElement(assignment, 2));
-    found->SetWork(Variant(
-        amountText(hostElement(assignment, 2), hostElement(assignment, 3), amountUnitLetter)));
-    requireNumber(hostElement(assignment, 4));
-    found->SetDelay(Variant(
-        amountText(hostElement(assignment, 4), hostElement(assignment, 5), amountUnitLetter)));
+    writeAmount(assignment, 2, "work", [&](const Variant& work) { found->SetWork(work); });
+    writeAmount(assignment, 4, "delay", [&](const Variant& delay) { found->SetDelay(delay); });
     applied = true;
   });
 }

@@ -264,6 +264,11 @@ INSTANTIATE_TEST_SUITE_P(
                         ["ProjEDate", ""], ["ProjPriority", 500]]}]]}])",
                     R"({"number":1101,"message":"The argument value is not valid.",)"
                     R"("detail":"entry \"DEMO-1\": ProjSDate \"someday\" was refused"})"},
+        RefusalCase{"dependency_type", kWorld,
+                    R"(["SetValue", "ROOT", "SYNCTBOM", {"Dictionary": [["T-1^$&&$^T-2",
+                        {"Array": ["T-1", "T-2", {"Integer": 9}, "2", {"Integer": 2}]}]]}])",
+                    R"({"number":1101,"message":"The argument value is not valid.",)"
+                    R"("detail":"entry \"T-1^$&&$^T-2\": the type \"9\" was refused"})"},
         // An error that is no refusal of a value has no detail.
         RefusalCase{"document_not_open", kWorld, R"(["GetFileName", "NOPE"])",
                     R"({"number":91,"message":"Object variable or With block variable not set"})"}),
