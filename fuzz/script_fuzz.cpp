@@ -1,6 +1,6 @@
 // Scripts, lines of standard input and host values as users write them: whatever the bytes, each
 // reader either gives a value or refuses with its own error, and a value that is read encodes to
-// JSON that reads back to the same encoding.
+// JSON that reads back to the same encoding, and the host's streamed text of it is the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 #include "fuzz_support.hpp"
 #include "input/json_text.hpp"
 #include "input/value_codec.hpp"
+#include "input/value_writer.hpp"
 
 namespace {
 
@@ -29,6 +30,17 @@ void valueRoundTrip(const nlohmann::json& json, ValueScope scope) {
   const Variant again = input::decodeValue(nlohmann::json::parse(first.dump()), scope);
   const input::OrderedJson second = input::encodeValue(again, scope);
   fuzz::require(first == second, "a value's encoding reads back to another", first.dump());
+  if (scope == ValueScope::Host) {
+    // The host writes answers without the tree: the text must be the tree's, byte for byte.
+    std::string written;
+    input::writeValue(written, value);
+    const std::string dumped =
+        first.dump(-1, ' ', false, input::OrderedJson::error_handler_t::replace);
+    fuzz::require(written == dumped, "the streamed text of a value is not its tree's", dumped);
+    written.clear();
+    input::writeValue(written, value, input::ValueStyle::Plain);
+    static_cast<void>(nlohmann::json::parse(written));  // the plain text is JSON too
+  }
 }
 
 void values(std::string_view text) {

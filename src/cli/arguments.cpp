@@ -12,6 +12,9 @@
 namespace marlowick::cli {
 namespace {
 
+// What an option's value is, for messages.
+const char* what(std::string_view name) { return name == "--format" ? "a format" : "a file name"; }
+
 // "--name VALUE" or "--name=VALUE"; i is moved past what was used.
 std::optional<std::string> valueOption(const std::vector<std::string>& args, size_t& i,
                                        std::string_view name) {
@@ -19,11 +22,11 @@ std::optional<std::string> valueOption(const std::vector<std::string>& args, siz
   if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
       arg[name.size()] == '=') {
     std::string value = arg.substr(name.size() + 1);
-    if (value.empty()) throw UsageError(std::string(name) + " needs a file name", true);
+    if (value.empty()) throw UsageError(std::string(name) + " needs " + what(name), true);
     return value;
   }
   if (arg != name) return std::nullopt;
-  if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a file name", true);
+  if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs " + what(name), true);
   return args[++i];
 }
 
@@ -38,13 +41,59 @@ Options only(Options::Command command) {
   return options;
 }
 
+// The options of run, for did-you-mean.
+const std::vector<std::string_view> kRunOptions = {
+    "trace", "trace-pretty", "state", "world", "dry-run", "diff", "gantt", "strict", "format", "help"};
+
+// A flag: "--name" alone; "--name=..." is told that the flag takes no value.
+bool flag(const std::string& arg, std::string_view name) {
+  if (arg == name) return true;
+  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+      arg[name.size()] == '=') {
+    throw UsageError(std::string(name) + " takes no value (got " + arg + ")", true);
+  }
+  return false;
+}
+
+Format formatNamed(const std::string& name) {
+  if (name == "typed") return Format::Typed;
+  if (name == "objects") return Format::Objects;
+  if (name == "table") return Format::Table;
+  std::string message = "--format is typed, objects or table, not " + name;
+  if (auto near = nearestName(name, {"typed", "objects", "table"})) {
+    message += "; did you mean " + std::string(*near) + "?";
+  }
+  throw UsageError(message, true);
+}
+
+std::string unknownOption(const std::string& arg) {
+  std::string message = "unknown option " + arg;
+  // Compared without the dashes, which every option shares.
+  std::string name = arg.substr(0, arg.find('='));
+  name.erase(0, name.find_first_not_of('-'));
+  if (auto near = nearestName(name, kRunOptions)) {
+    message += "; did you mean --" + std::string(*near) + "?";
+  }
+  return message;
+}
+
 Options parseRun(const std::vector<std::string>& args) {
   Options options;
   options.command = Options::Command::Run;
   bool haveScript = false;
+  bool optionsEnded = false;  // after "--" every argument is the script
+  std::optional<std::string> format;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (auto v = valueOption(args, i, "--trace")) {
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      if (haveScript) {
+        throw UsageError("one script at a time (got " + options.script + " and " + arg + ")", true);
+      }
+      options.script = arg;
+      haveScript = true;
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (auto v = valueOption(args, i, "--trace")) {
       setOnce(options.traceFile, std::move(*v), "--trace");
     } else if (auto v = valueOption(args, i, "--state")) {
       setOnce(options.stateFile, std::move(*v), "--state");
@@ -54,19 +103,19 @@ Options parseRun(const std::vector<std::string>& args) {
       setOnce(options.diffFile, std::move(*v), "--diff");
     } else if (auto v = valueOption(args, i, "--gantt")) {
       setOnce(options.ganttFile, std::move(*v), "--gantt");
-    } else if (arg == "--dry-run") {
+    } else if (flag(arg, "--dry-run")) {
       options.dryRun = true;
-    } else if (arg == "--trace-pretty") {
+    } else if (auto v = valueOption(args, i, "--format")) {
+      setOnce(format, std::move(*v), "--format");
+      options.format = formatNamed(*format);
+    } else if (flag(arg, "--trace-pretty")) {
       options.tracePretty = true;
-    } else if (arg == "--help" || arg == "-h") {
+    } else if (flag(arg, "--strict")) {
+      options.strict = true;
+    } else if (flag(arg, "--help") || arg == "-h") {
       return only(Options::Command::RunHelp);
-    } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      throw UsageError("unknown option " + arg, true);
-    } else if (haveScript) {
-      throw UsageError("one script at a time (got " + options.script + " and " + arg + ")", true);
     } else {
-      options.script = arg;
-      haveScript = true;
+      throw UsageError(unknownOption(arg), true);
     }
   }
   if (!haveScript) throw UsageError("run needs a script (a file, or - for standard input)", true);
@@ -124,15 +173,23 @@ options:
                    JSON line each; with - write them readably to standard error
   --gantt FILE     after the last call, draw the schedules as an SVG Gantt chart, the run's
                    changes marked
+  --format FORMAT  typed (the default: every value with its type, as a call takes it back),
+                   objects (dictionaries as JSON objects, numbers and dates plain), or table
+                   (a list of records as aligned columns)
+  --strict         a warning fails the run: a script with an unknown keyword is refused, and
+                   a run in which a command passed over records ends with exit code 2
+  --               ends the options: what follows is the script
   -h, --help       show the usage of run
 
-A script is checked as a whole before its first call runs: a bad one runs nothing. With - each
+A script is checked as a whole before its first call runs: a bad one runs nothing. A keyword of
+GetValue or SetValue that the component does not know (it would do nothing) is warned of on
+standard error before anything runs, and so is each record a command passed over. With - each
 line is checked when it arrives; a bad line is answered with {"line": N, "rejected": MESSAGE}
-and the run goes on with the next. The --trace, --state, --diff and --gantt files must be writable before
-anything runs, and none may be the script itself or another output.
+and the run goes on with the next. The --trace, --state, --diff and --gantt files must be writable
+before anything runs, and none may be the script itself or another output.
 
 exit codes: 0 the script ran, 1 a file could not be read or written, 2 a bad script, a bad line
-on standard input, or a bad command line.
+on standard input, a bad command line, or (with --strict) a warning.
 See docs/cli.md.
 )";
 

@@ -9,6 +9,13 @@
 
 namespace marlowick::cli {
 
+// How answers are written (--format).
+enum class Format {
+  Typed,    // every value with its type, as a later call takes it (the default)
+  Objects,  // a dictionary as a JSON object, a collection as an array, numbers and dates plain
+  Table,    // a list of records as aligned columns; any other answer as Objects writes it
+};
+
 struct Options {
   enum class Command { Run, Help, RunHelp, Version, Gantt, GanttHelp };
   Command command = Command::Help;
@@ -22,6 +29,8 @@ struct Options {
   std::optional<std::string> ganttFile;  // run --gantt FILE; gantt -o FILE
   std::string chartInput;                // gantt: the world or project file drawn
   std::optional<std::string> projectName;  // gantt --project NAME
+  bool strict = false;                   // --strict: a warning fails the run
+  Format format = Format::Typed;         // --format typed|objects|table
 };
 
 // A command line that cannot be run; the message says why, hint() where to read more

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/answer_writer.hpp"
 #include "cli/arguments.hpp"
 #include "cli/gantt_command.hpp"
 #include "cli/outputs.hpp"
@@ -50,21 +51,53 @@ OrderedJson rejectedLine(int lineNumber, const ScriptError& e) {
   return line;
 }
 
+// How warnings name a call: "call 3", with the keyword of a SetValue or GetValue call.
+std::string callNamed(const Call& call, const std::string& where) {
+  std::string name = where + " (" + std::string(call.opName());
+  if (call.member && call.args.size() > 1 && call.args[1].isString()) {
+    name += " \"" + call.args[1].asString() + "\"";
+  }
+  return name + ")";
+}
+
+// Said once, on the first 429 of a run that was given no application.
+constexpr std::string_view kNoWorldHint =
+    "marlowick: hint: no application is running, so every operation that attaches records 429; "
+    "give a world with --world FILE (or \"application\" in a script)\n";
+
 // One run: the trace outputs, the runner and its objects, the state written at the end.
 class Session {
  public:
   Session(const Options& options, std::shared_ptr<sim::World> world, std::ostream& out,
-          std::ostream& err)
+          std::ostream& err, bool hintNoWorld = false)
       : options_(options),
         out_(out),
         reports_(options, *world, err),
+        err_(err),
+        hintNoWorld_(hintNoWorld),
         runner_(std::move(world),
                 makeTracers(options.traceFile, options.tracePretty ? &err : nullptr)) {
     if (auto failed = runner_.start()) writeLine(out_, *failed);
   }
 
-  void call(const Call& call) { writeLine(out_, runner_.run(call)); }
+  // Answers the call, then warns of what it passed over (where: "call 3", "line 4").
+  void call(const Call& call, const std::string& where) {
+    const Answer answer = runner_.call(call);
+    buffer_.clear();
+    writeAnswer(buffer_, answer, options_.format);
+    out_ << buffer_ << std::flush;
+    for (const std::string& note : answer.passedOver) {
+      err_ << "marlowick: " << callNamed(call, where) << ": warning: passed over " << note << '\n';
+      warned_ = true;
+    }
+    if (hintNoWorld_ && answer.errorNumber == err::CannotCreateObject) {
+      err_ << kNoWorldHint;
+      hintNoWorld_ = false;
+    }
+  }
   void write(const OrderedJson& line) { writeLine(out_, line); }
+  // Whether a call was warned of after it ran.
+  bool warned() const { return warned_; }
 
   // Releases the objects left and writes the state.
   void finish() {
@@ -77,8 +110,17 @@ class Session {
   const Options& options_;
   std::ostream& out_;
   RunReports reports_;  // before the runner: a dry run's disk is in place before anything runs
+  std::ostream& err_;
+  bool hintNoWorld_;
+  bool warned_ = false;
+  std::string buffer_;  // one answer, written whole
   Runner runner_;
 };
+
+// The exit code of a run that went to its end: with --strict, a warning after a call fails it.
+int ranExit(const Options& options, const Session& session) {
+  return options.strict && session.warned() ? kExitUsage : kExitRan;
+}
 
 std::shared_ptr<sim::World> worldOption(const Options& options) {
   return options.worldFile ? loadWorldFile(*options.worldFile) : nullptr;
@@ -92,11 +134,20 @@ int runFile(const Options& options, std::ostream& out, std::ostream& err) {
   } catch (const ScriptError& e) {
     throw ScriptError(options.script + ": " + e.what());
   }
+  for (size_t i = 0; i < script.calls.size(); ++i) {
+    const std::optional<std::string>& warning = script.calls[i].warning;
+    if (!warning) continue;
+    const std::string where = options.script + ": call " + std::to_string(i + 1) + ": ";
+    if (options.strict) throw ScriptError(where + *warning + " (refused: --strict)");
+    err << "marlowick: " << where << "warning: " << *warning << '\n';
+  }
   if (auto world = worldOption(options)) script.world = std::move(world);
   Session session(options, script.world, out, err);
-  for (const Call& call : script.calls) session.call(call);
+  for (size_t i = 0; i < script.calls.size(); ++i) {
+    session.call(script.calls[i], "call " + std::to_string(i + 1));
+  }
   session.finish();
-  return kExitRan;
+  return ranExit(options, session);
 }
 
 // A host that answers calls for hours gives back what a call freed. The C library's allocator
@@ -114,7 +165,7 @@ bool blank(const std::string& line) { return line.find_first_not_of(" \t\r") == 
 // changes nothing, and the run goes on; the exit code tells whether any line was bad.
 int runLines(const Options& options, std::istream& in, std::ostream& out, std::ostream& err) {
   std::shared_ptr<sim::World> world = worldOption(options);
-  Session session(options, world ? world : noApplication(), out, err);
+  Session session(options, world ? world : noApplication(), out, err, !world);
   CallChecker checker;
   std::string line;
   int lineNumber = 0;
@@ -123,7 +174,13 @@ int runLines(const Options& options, std::istream& in, std::ostream& out, std::o
     ++lineNumber;
     if (blank(line)) continue;
     try {
-      session.call(parseLine(line, checker, lineNumber));
+      const Call call = parseLine(line, checker, lineNumber);
+      const std::string where = "line " + std::to_string(lineNumber);
+      if (call.warning && options.strict) {
+        throw ScriptError(where + ": " + *call.warning, *call.warning + " (refused: --strict)");
+      }
+      if (call.warning) err << "marlowick: " << where << ": warning: " << *call.warning << '\n';
+      session.call(call, where);
     } catch (const ScriptError& e) {
       session.write(rejectedLine(lineNumber, e));
       anyRejected = true;
@@ -131,7 +188,7 @@ int runLines(const Options& options, std::istream& in, std::ostream& out, std::o
     returnFreedMemory();
   }
   session.finish();
-  return anyRejected ? kExitUsage : kExitRan;
+  return anyRejected ? kExitUsage : ranExit(options, session);
 }
 
 // One line for the error and one for where to read more; the usage itself only when asked for.

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
+#include "diagnostics/passed_over.hpp"
 #include "diagnostics/routine.hpp"
 #include "integration/host_boundary.hpp"
 #include "integration/integration.hpp"
@@ -82,10 +84,12 @@ std::optional<OrderedJson> Runner::start() {
   return line;
 }
 
-OrderedJson Runner::run(const Call& call) {
-  ++callCount_;
-  Variant result;
-  std::optional<HostFailure> failed;
+Answer Runner::call(const Call& call) {
+  Answer answer;
+  answer.call = ++callCount_;
+  answer.op = call.opName();
+  Variant& result = answer.result;
+  std::optional<HostFailure>& failed = answer.failed;
   switch (call.kind) {
     case Call::Kind::Create: {
       const int number = nextObject_++;
@@ -102,25 +106,22 @@ OrderedJson Runner::run(const Call& call) {
         failed = standardFailure(err::ObjectNotSet);
         break;
       }
+      PassedOverNotes notes;
       failed = hostCall([&] { result = invoke(*it->second, *call.member, call.args); });
+      answer.passedOver = notes.notes();
       break;
     }
   }
-  return answer(call, result, failed);
+  answer.errorNumber = gErrNumber;
+  answer.errorMessage = gErrDescription;
+  answer.errorDetail = errorDetail();
+  return answer;
 }
 
-OrderedJson Runner::answer(const Call& call, const Variant& result,
-                           const std::optional<HostFailure>& failed) {
-  OrderedJson line = OrderedJson::object();
-  line["call"] = callCount_;
-  line["op"] = std::string(call.opName());
-  if (failed) {
-    line["failed"] = failureJson(*failed);
-  } else {
-    line["result"] = input::encodeValue(result);
-  }
-  line["error"] = errorJson(gErrNumber, gErrDescription);
-  return line;
+OrderedJson Runner::run(const Call& c) {
+  std::string text;
+  writeAnswer(text, call(c), Format::Typed);
+  return OrderedJson::parse(text);
 }
 
 std::vector<OrderedJson> Runner::finish() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/answer_writer.hpp"
 #include "cli/script.hpp"
 #include "diagnostics/host_tracer.hpp"
 #include "input/value_codec.hpp"
@@ -24,15 +25,6 @@ class Integration;
 namespace marlowick::cli {
 
 using input::OrderedJson;
-
-// How a host call failed: the number and its text, the argument at fault (0: none) and what
-// went wrong for people ("" when the text says it all).
-struct HostFailure {
-  int32_t number;
-  std::string message;
-  int32_t argument = 0;
-  std::string detail{};
-};
 
 class Runner {
  public:
@@ -46,6 +38,10 @@ class Runner {
 
   // Creates object 1; a line {"create": 1, "failed": ...} when its creation failed.
   std::optional<OrderedJson> start();
+  // Makes the call and gives what it returned, the error state after it and the notes of what a
+  // command passed over.
+  Answer call(const Call& call);
+  // The answer as the JSON of the typed format.
   OrderedJson run(const Call& call);
   // Releases the objects still alive, in order of number; a line {"release": N, "failed": ...}
   // for each release that failed.
@@ -56,8 +52,6 @@ class Runner {
  private:
   std::optional<HostFailure> create(int number);
   std::optional<HostFailure> release(int number);
-  OrderedJson answer(const Call& call, const Variant& result,
-                     const std::optional<HostFailure>& failed);
 
   std::shared_ptr<sim::World> world_;
   std::map<int, std::unique_ptr<Integration>> objects_;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "cli/keyword_check.hpp"
 #include "cli/suggest.hpp"
 #include "common/text.hpp"
 #include "input/json_text.hpp"
@@ -118,6 +119,7 @@ void readOperation(const json& call, size_t pos, const std::string& where, Call&
       throw ScriptError(where + ", " + detail, detail);
     }
   }
+  if (result.member) result.warning = keywordWarning(*result.member, result.args);
 }
 
 }  // namespace

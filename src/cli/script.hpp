@@ -60,6 +60,8 @@ struct Call {
   int object = 1;                  // the object addressed (Operation, Release)
   const Member* member = nullptr;  // Operation only
   std::vector<Variant> args;
+  // What the call would pass over in silence (an unknown keyword), for a warning.
+  std::optional<std::string> warning;
 
   // "GetFileName", "Class_Initialize", "Create", "Release".
   std::string_view opName() const;

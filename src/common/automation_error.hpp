@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace marlowick {
 
@@ -41,7 +42,10 @@ class AutomationError {
 
   int32_t number() const { return number_; }
   const std::string& description() const { return description_; }
+  // What was refused, for people (which row, field and value; which key and where): never part
+  // of the number's text, and never seen by the host or the trace. "" when nothing more is known.
   const std::string& detail() const { return detail_; }
+  void setDetail(std::string detail) { detail_ = std::move(detail); }
 
  private:
   int32_t number_;

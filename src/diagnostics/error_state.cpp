@@ -11,6 +11,10 @@ thread_local std::optional<AutomationError> tPending;
 thread_local std::string tDetail;  // of the recorded error
 }  // namespace
 
+void prefixErrorDetail(const std::string& context) {
+  if (!tDetail.empty() && gErrNumber != 0) tDetail = context + ": " + tDetail;
+}
+
 void setPendingError(const AutomationError& error) { tPending = error; }
 void clearPendingError() { tPending.reset(); }
 const std::optional<AutomationError>& pendingError() { return tPending; }

@@ -2,6 +2,7 @@
 // The error state (gErrNumber, gErrDescription) and the pending error it captures.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "common/automation_error.hpp"
 
@@ -19,6 +20,8 @@ const std::string& errorDetail();
 // The recorded error as a value, its detail included: for keeping it while later routines clear
 // the state.
 AutomationError recordedError();
+// Puts "context: " before the detail of the error in the state, when it has one.
+void prefixErrorDetail(const std::string& context);
 
 // The pending error: set by a frame's error path while it handles a failure, gone once the
 // routine has returned.

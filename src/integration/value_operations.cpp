@@ -12,6 +12,7 @@
 #include "export/task_relations.hpp"
 #include "integration/call_frame.hpp"
 #include "integration/integration.hpp"
+#include "integration/keywords.hpp"
 #include "msproject/document_links.hpp"
 #include "msproject/document_names.hpp"
 #include "msproject/subproject_structure.hpp"
@@ -144,7 +145,24 @@ const Command* findCommand(std::string_view keyword) {
   return nullptr;
 }
 
+template <class Row, size_t n>
+std::vector<std::string_view> keywordsOf(const Row (&table)[n]) {
+  std::vector<std::string_view> keywords;
+  for (const Row& row : table) keywords.push_back(row.keyword);
+  return keywords;
+}
+
 }  // namespace
+
+const std::vector<std::string_view>& queryKeywords() {
+  static const std::vector<std::string_view> keywords = keywordsOf(kQueries);
+  return keywords;
+}
+
+const std::vector<std::string_view>& commandKeywords() {
+  static const std::vector<std::string_view> keywords = keywordsOf(kCommands);
+  return keywords;
+}
 
 // name: a keyword, then optionally "," and the arguments the record queries read (field
 // names), passed on as split, blanks and letter case kept. Blanks around the keyword and its

@@ -2,6 +2,7 @@
 
 #include "common/convert.hpp"
 #include "common/text.hpp"
+#include "diagnostics/refusal.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 
@@ -91,17 +92,23 @@ bool MSProjSetProperty(const Ref<Project>& project, const std::string& name, int
     Ref<DocumentProperty> existing = findProperty(properties, name);
     const std::string key = upper(name);
     const LinkedField* field = linkedField(key);
-    if (existing.isNothing()) {
-      if (field) {
-        const Variant stored = field->trimmed ? Variant(trimmedText(value)) : value;
-        properties->Add(name, true, field->type, stored, Variant(field->linkSource));
-      } else {
-        properties->Add(name, false, msoPropertyTypeString, value, Variant());
-      }
-    } else if (!field) {
-      existing->SetValue(value);
-    }
-    if (field) writeField(project, key, value, !existing.isNothing());
+    describingRefusal(
+        [&] {
+          if (existing.isNothing()) {
+            if (field) {
+              const Variant stored = field->trimmed ? Variant(trimmedText(value)) : value;
+              properties->Add(name, true, field->type, stored, Variant(field->linkSource));
+            } else {
+              properties->Add(name, false, msoPropertyTypeString, value, Variant());
+            }
+          } else if (!field) {
+            existing->SetValue(value);
+          }
+          if (field) writeField(project, key, value, !existing.isNothing());
+        },
+        [&] {
+          return "the attribute \"" + name + "\" was refused the value " + shownValue(value);
+        });
 
     // A document name equal to the project's summary name would give the host two names for one
     // thing; the property stays written, but the write reports False.

@@ -2,6 +2,7 @@
 
 #include "common/globals.hpp"
 #include "common/text.hpp"
+#include "diagnostics/refusal.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/platform.hpp"
@@ -90,7 +91,9 @@ bool MSProjAddAssyComponent(const std::string& fileName) {
     if (gMSProjGlobal.isNothing()) gMSProjGlobal = platform().CreateGlobal();
     // The file name goes by reference, as the insert takes it.
     std::string inserted = fileName;
-    gMSProjGlobal->ConsolidateProjects(inserted, Variant(false), Variant(true));
+    describingRefusal(
+        [&] { gMSProjGlobal->ConsolidateProjects(inserted, Variant(false), Variant(true)); },
+        [&] { return "inserting \"" + fileName + "\" into the active project was refused"; });
     result = true;
   });
 }

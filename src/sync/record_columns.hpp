@@ -8,6 +8,7 @@
 #include "common/convert.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
+#include "diagnostics/refusal.hpp"
 #include "msproject/automation.hpp"
 
 namespace marlowick::sync {
@@ -29,8 +30,20 @@ inline std::string columnText(HostDictionary& record, const Column& column) {
 template <class Row>
 void writeColumns(const Ref<Row>& row, HostDictionary& record, std::span<const Column> columns) {
   for (const Column& column : columns) {
-    const std::string text = columnText(record, column);
-    row->SetField(column.field, text);
+    const std::string text = describingRefusal([&] { return columnText(record, column); },
+                                               [&] {
+                                                 return std::string(column.key) + " holds " +
+                                                        shownValue(hostItem(record, column.key)) +
+                                                        ", which has no text";
+                                               });
+    try {
+      row->SetField(column.field, text);
+    } catch (AutomationError& e) {
+      e.setDetail(row ? std::string(column.key) + " \"" + text + "\" was refused"
+                      : std::string("no row carries this revision name, so ") + column.key +
+                            " could not be written");
+      throw;
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/globals.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
+#include "diagnostics/refusal.hpp"
 #include "diagnostics/routine.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/sync_support.hpp"
@@ -19,7 +20,15 @@ namespace {
 // The predecessor (or the task that receives the resource): the first part of the key.
 Ref<Task> taskOfKey(const Variant& key) {
   const std::vector<std::string> parts = split(CStr(key), sync::kRelationSeparator);
-  return sync::rowNamed<Task>(gTaskDict, sync::keyPart(parts, 0));
+  const std::string& name = sync::keyPart(parts, 0);
+  return sync::notedIfMissing(sync::rowNamed<Task>(gTaskDict, name), name);
+}
+
+// Notes a relation that is not written because its upper bound is not the one it needs.
+void noteBound(int64_t upperBound, int64_t needed, const char* what) {
+  if (!collectingPassedOver()) return;
+  notePassedOver("the relation's array has upper bound " + std::to_string(upperBound) + "; " +
+                 what + " is written only with upper bound " + std::to_string(needed));
 }
 
 template <auto SyncRelation>
@@ -85,6 +94,18 @@ Ref<TaskDependency> dependencyTo(const Ref<Task>& task, const Variant& dependenc
 // relation before its amount is written.
 void requireNumber(const Variant& amount) { static_cast<void>(CLng(amount)); }
 
+// An assignment's amount at index (its unit code after it) written by set; a refusal names it.
+template <class Set>
+void writeAmount(const Variant& assignment, int64_t index, const char* what, Set&& set) {
+  const Variant& amount = hostElement(assignment, index);
+  describingRefusal(
+      [&] { requireNumber(amount); },
+      [&] { return std::string("the ") + what + " " + shownValue(amount) + " is no number"; });
+  const std::string text = amountText(amount, hostElement(assignment, index + 1), amountUnitLetter);
+  describingRefusal([&] { set(Variant(text)); },
+                    [&] { return std::string("the ") + what + " \"" + text + "\" was refused"; });
+}
+
 Ref<Assignment> assignmentOf(const Ref<Task>& task, const Ref<Resource>& resource) {
   for (const Ref<Assignment>& a : task->GetAssignments()->Items()) {
     if (a->ResourceUniqueID() == resource->UniqueID()) return a;
@@ -104,15 +125,25 @@ bool MSProjSyncTBOMList(const std::string&, const Variant& value) {
 bool MSProjSyncTBOM(const Ref<Task>& predecessor, const Variant& dependency) {
   return routine("MSProjSyncTBOM", false, [&](bool& applied) {
     Ref<TaskDependency> link = dependencyTo(predecessor, dependency);
-    if (hostUBound(dependency) != 4) return;
+    const int64_t upperBound = hostUBound(dependency);
+    if (upperBound != 4) {
+      noteBound(upperBound, 4, "a dependency");
+      return;
+    }
     if (!link) {
-      Ref<Task> successor = sync::rowNamed<Task>(gTaskDict, CStr(hostElement(dependency, 1)));
+      const std::string successorName = CStr(hostElement(dependency, 1));
+      Ref<Task> successor =
+          sync::notedIfMissing(sync::rowNamed<Task>(gTaskDict, successorName), successorName);
       const Variant type = Variant::integer(CInt(hostElement(dependency, 2)));
       link = successor->GetTaskDependencies()->Add(predecessor, type, Variant());
     }
-    link->SetType(CInt(hostElement(dependency, 2)));
-    link->SetLag(
-        Variant(amountText(hostElement(dependency, 3), hostElement(dependency, 4), lagUnitLetter)));
+    describingRefusal(
+        [&] { link->SetType(CInt(hostElement(dependency, 2))); },
+        [&] { return "the type " + shownValue(hostElement(dependency, 2)) + " was refused"; });
+    const std::string lag =
+        amountText(hostElement(dependency, 3), hostElement(dependency, 4), lagUnitLetter);
+    describingRefusal([&] { link->SetLag(Variant(lag)); },
+                      [&] { return "the lag \"" + lag + "\" was refused"; });
     applied = true;
   });
 }
@@ -125,19 +156,20 @@ bool MSProjSyncRBOMList(const std::string&, const Variant& value) {
 bool MSProjSyncRBOM(const Ref<Task>& task, const Variant& assignment) {
   return routine("MSProjSyncRBOM", false, [&](bool& applied) {
     MSProjCreateResDict();
+    const std::string resourceName = trim(CStr(hostElement(assignment, 1)));
     Ref<Resource> resource =
-        sync::rowNamed<Resource>(gResDict, trim(CStr(hostElement(assignment, 1))));
+        sync::notedIfMissing(sync::rowNamed<Resource>(gResDict, resourceName), resourceName);
     Ref<Assignment> found = assignmentOf(task, resource);
-    if (hostUBound(assignment) != 5) return;
+    const int64_t upperBound = hostUBound(assignment);
+    if (upperBound != 5) {
+      noteBound(upperBound, 5, "an assignment");
+      return;
+    }
     if (!found) {
       found = task->GetAssignments()->Add(Variant(task->ID()), Variant(resource->ID()), Variant());
     }
-    requireNumber(hostElement(assignment, 2));
-    found->SetWork(Variant(
-        amountText(hostElement(assignment, 2), hostElement(assignment, 3), amountUnitLetter)));
-    requireNumber(hostElement(assignment, 4));
-    found->SetDelay(Variant(
-        amountText(hostElement(assignment, 4), hostElement(assignment, 5), amountUnitLetter)));
+    writeAmount(assignment, 2, "work", [&](const Variant& work) { found->SetWork(work); });
+    writeAmount(assignment, 4, "delay", [&](const Variant& delay) { found->SetDelay(delay); });
     applied = true;
   });
 }

@@ -24,12 +24,25 @@ bool removeEach(const Variant& value, Remove&& remove) {
     throw AutomationError(err::Overflow);
   }
   if (upper < 1) return false;
-  for (int64_t i = 1; i <= upper; ++i) remove(hostElement(value, i));
+  for (int64_t i = 1; i <= upper; ++i) {
+    const Variant element = hostElement(value, i);
+    PassedOverEntry entry(collectingPassedOver() ? "element " + std::to_string(i) : std::string());
+    remove(element);
+  }
   return true;
 }
 
 std::vector<std::string> keyParts(const Variant& element) {
   return split(CStr(element), sync::kRelationSeparator);
+}
+
+// A relation key whose task has no such relation.
+void noteNothingRemoved(const char* relation, const std::string& task,
+                        const std::vector<std::string>& parts) {
+  if (!collectingPassedOver()) return;
+  const std::string other = parts.size() > 1 ? parts[1] : std::string();
+  notePassedOver("the task \"" + task + "\" has no " + relation + " to \"" + other +
+                 "\"; nothing was removed");
 }
 
 }  // namespace
@@ -38,7 +51,10 @@ bool MSProjRemoveTaskList(const std::string&, const Variant& value) {
   return routine("MSProjRemoveTaskList", false, [&](bool& done) {
     MSProjCreateTaskDict();
     done = removeEach(value, [](const Variant& element) {
-      if (Ref<Task> task = sync::rowNamed<Task>(gTaskDict, CStr(element))) task->Delete();
+      const std::string name = CStr(element);
+      if (Ref<Task> task = sync::notedIfMissing(sync::rowNamed<Task>(gTaskDict, name), name)) {
+        task->Delete();
+      }
     });
   });
 }
@@ -47,7 +63,9 @@ bool MSProjRemoveResList(const std::string&, const Variant& value) {
   return routine("MSProjRemoveResList", false, [&](bool& done) {
     MSProjCreateResDict();
     done = removeEach(value, [](const Variant& element) {
-      if (Ref<Resource> resource = sync::rowNamed<Resource>(gResDict, CStr(element))) {
+      const std::string name = CStr(element);
+      if (Ref<Resource> resource =
+              sync::notedIfMissing(sync::rowNamed<Resource>(gResDict, name), name)) {
         resource->Delete();
       }
     });
@@ -60,12 +78,18 @@ bool MSProjRemoveDepList(const std::string&, const Variant& value) {
     MSProjCreateTaskDict();
     done = removeEach(value, [](const Variant& element) {
       const std::vector<std::string> parts = keyParts(element);
-      Ref<Task> predecessor = sync::rowNamed<Task>(gTaskDict, sync::keyPart(parts, 0));
+      const std::string& name = sync::keyPart(parts, 0);
+      Ref<Task> predecessor = sync::notedIfMissing(sync::rowNamed<Task>(gTaskDict, name), name);
       if (!predecessor) return;
+      bool removed = false;
       for (const Ref<TaskDependency>& d : predecessor->GetTaskDependencies()->Items()) {
         const std::string successor = trim(d->To()->GetField(gTaskRevField));
-        if (successor == trim(sync::keyPart(parts, 1))) d->Delete();
+        if (successor == trim(sync::keyPart(parts, 1))) {
+          d->Delete();
+          removed = true;
+        }
       }
+      if (!removed) noteNothingRemoved("dependency", name, parts);
     });
   });
 }
@@ -80,13 +104,19 @@ bool MSProjRemoveAssoList(const std::string&, const Variant& value) {
     MSProjCreateResDict();
     done = removeEach(value, [](const Variant& element) {
       const std::vector<std::string> parts = keyParts(element);
-      Ref<Task> task = sync::rowNamed<Task>(gTaskDict, sync::keyPart(parts, 0));
+      const std::string& name = sync::keyPart(parts, 0);
+      Ref<Task> task = sync::notedIfMissing(sync::rowNamed<Task>(gTaskDict, name), name);
       if (!task) return;
       const int32_t resourceId =
           sync::rowNamed<Resource>(gResDict, sync::keyPart(parts, 1))->UniqueID();
+      bool removed = false;
       for (const Ref<Assignment>& a : task->GetAssignments()->Items()) {
-        if (a->ResourceUniqueID() == resourceId) a->Delete();
+        if (a->ResourceUniqueID() == resourceId) {
+          a->Delete();
+          removed = true;
+        }
       }
+      if (!removed) noteNothingRemoved("assignment", name, parts);
     });
     failure.recordIfClear();
   });

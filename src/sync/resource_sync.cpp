@@ -33,7 +33,11 @@ bool MSProjSyncResList(const std::string&, const Variant& value) {
 bool MSProjSyncRes(const Ref<Resource>& resource, const Variant& record) {
   return routine("MSProjSyncRes", false, [&](bool& applied) {
     Ref<HostDictionary> r = hostDictionary(record);
-    if (r->Count() <= kFixedResourceKeys) return;
+    const int32_t count = r->Count();
+    if (count <= kFixedResourceKeys) {
+      sync::noteShortRecord(count, kFixedResourceKeys, "a resource record");
+      return;
+    }
     sync::writeColumns<Resource>(resource, *r, kResourceColumns);
     sync::writeExtraFields(resource, *r, pjResource);
     applied = true;
@@ -59,7 +63,13 @@ bool MSProjAddRes(const Ref<Resource>& anchor, const Variant& record) {
     if (created) {
       resource = target->GetResources()->Add(hostItem(*r, "RevDes"), Variant(position));
     }
-    if (r->Count() <= kFixedResourceKeys) return;  // a new resource keeps only its name
+    const int32_t count = r->Count();
+    if (count <= kFixedResourceKeys) {  // a new resource keeps only its name
+      sync::noteShortRecord(
+          count, kFixedResourceKeys,
+          created ? "a resource record (the new resource has only its name)" : "a resource record");
+      return;
+    }
     const sync::Column revisionColumn[] = {{"RevName", gResRevField, true}};
     sync::writeColumns<Resource>(resource, *r, revisionColumn);
     // Entered under the name it now carries, so the records after it find it; a row left

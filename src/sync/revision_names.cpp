@@ -10,6 +10,7 @@
 #include "common/convert.hpp"
 #include "common/globals.hpp"
 #include "common/text.hpp"
+#include "diagnostics/passed_over.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/family_walk.hpp"
@@ -77,6 +78,18 @@ std::string fillValue(const Variant& values, int16_t n) {
   return trim(CStr(values.asArray().at(n)));
 }
 
+// Notes the names of the array after the last row that was named: nothing took them.
+void noteNamesLeft(const Variant& values, int16_t used) {
+  if (!collectingPassedOver() || !values.isArray()) return;
+  const int64_t last = values.asArray().ubound();
+  if (last <= used) return;
+  const std::string rows = used == 0   ? "no row was"
+                           : used == 1 ? "only 1 row was"
+                                       : "only " + std::to_string(used) + " rows were";
+  notePassedOver("the names at " + std::to_string(used + 1) + " to " + std::to_string(last) +
+                 " were not written: " + rows + " without a revision name");
+}
+
 // Labels the field, then writes values(1), values(2), ... into the candidates in order. Returns
 // false when the lookup failed or the family was not walked whole.
 template <class Kind>
@@ -91,11 +104,14 @@ bool fillCandidates(const std::string& docId, const Variant& values, VbBool sele
   };
   if (selectedOnly.isTrue()) {
     forEachSelectedCandidate<Kind>(fill);
+    noteNamesLeft(values, n);
     return true;
   }
   Ref<Project> document;
   if (!lookUp(docId, document)) return false;
-  return forEachFamilyCandidate<Kind>(document, fill);
+  const bool whole = forEachFamilyCandidate<Kind>(document, fill);
+  if (whole) noteNamesLeft(values, n);
+  return whole;
 }
 
 Ref<Collection> newCollection() { return Ref<Collection>(std::make_shared<Collection>()); }

@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/automation_error.hpp"
 #include "common/convert.hpp"
 #include "common/dictionary.hpp"
 #include "common/host_values.hpp"
+#include "diagnostics/passed_over.hpp"
+#include "diagnostics/routine.hpp"
 #include "msproject/automation.hpp"
 
 namespace marlowick::sync {
@@ -24,6 +27,38 @@ inline constexpr std::string_view kRelationSeparator = "^$&&$^";
 const std::string& keyPart(const std::vector<std::string>& parts, size_t index);
 // The second part of an "ADD..." key: the anchor's revision name, or "" for none.
 std::string anchorNameOf(const std::string& key);
+
+// What a row is called in a note of what a command passed over.
+template <class Row>
+constexpr const char* rowNoun() {
+  if constexpr (std::is_same_v<Row, Task>) return "task";
+  if constexpr (std::is_same_v<Row, Resource>) return "resource";
+  return "project";
+}
+
+// The entry of a list in the notes of what a command passed over: its key, quoted.
+inline std::string entryName(const Variant& key) {
+  return collectingPassedOver() ? "entry \"" + textOf(key) + "\"" : std::string();
+}
+
+// Notes that no row carries the name (when no row does); gives the row.
+template <class Row>
+Ref<Row> notedIfMissing(Ref<Row> row, const std::string& name) {
+  if (!row && collectingPassedOver()) {
+    notePassedOver(std::string("no ") + rowNoun<Row>() + " carries the revision name \"" + name +
+                   "\"");
+  }
+  return row;
+}
+
+// Notes a record of count entries that is not applied because it has no more than fixed.
+inline void noteShortRecord(int32_t count, int32_t fixed, const char* what) {
+  if (!collectingPassedOver()) return;
+  notePassedOver("the record has " + std::to_string(count) +
+                 (count == 1 ? " entry; " : " entries; ") + what +
+                 " is applied only with more than " + std::to_string(fixed) +
+                 ", so nothing of it " + "was written");
+}
 
 // The row a lookup dictionary holds under the name; null when it holds none (or was never
 // built), so that the first use of the missing row fails with 91.
@@ -73,7 +108,12 @@ template <class Apply>
 bool applyEach(HostDictionary& records, FirstFailure& failure, Apply&& apply) {
   const bool any = records.Count() > 0;
   if (any) {
-    for (const Variant& key : hostKeys(records)) failure.note(apply(key, records.Item(key)));
+    for (const Variant& key : hostKeys(records)) {
+      PassedOverEntry entry(entryName(key));
+      const bool applied = apply(key, records.Item(key));
+      if (!applied && !errorDetail().empty()) prefixErrorDetail("entry \"" + textOf(key) + "\"");
+      failure.note(applied);
+    }
   }
   failure.recordIfClear();
   return any;
@@ -97,7 +137,8 @@ template <class Row>
 bool applyByName(const Variant& value, bool (*build)(), const std::shared_ptr<Dictionary>& dict,
                  bool (*apply)(const Ref<Row>&, const Variant&)) {
   return applyRecords(
-      value, build, [&](const std::string& key) { return rowNamed<Row>(dict, key); }, apply);
+      value, build,
+      [&](const std::string& key) { return notedIfMissing(rowNamed<Row>(dict, key), key); }, apply);
 }
 
 // "ADDTASK" and "ADDRES": the anchor the key's second part names, none when it is empty or no

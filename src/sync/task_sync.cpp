@@ -47,7 +47,11 @@ bool MSProjSyncTaskList(const std::string&, const Variant& value) {
 bool MSProjSyncTask(const Ref<Task>& task, const Variant& record) {
   return routine("MSProjSyncTask", false, [&](bool& applied) {
     Ref<HostDictionary> r = hostDictionary(record);
-    if (r->Count() <= kFixedTaskKeys) return;
+    const int32_t count = r->Count();
+    if (count <= kFixedTaskKeys) {
+      sync::noteShortRecord(count, kFixedTaskKeys, "a task record");
+      return;
+    }
     sync::writeColumns<Task>(task, *r, taskColumns(false));
     sync::writeExtraFields(task, *r, pjTask);
     applied = true;
@@ -70,7 +74,13 @@ bool MSProjAddTask(const Ref<Task>& anchor, const Variant& record) {
     Ref<Task> task = sync::rowNamed<Task>(gTaskDict, revName);
     const bool created = !task;
     if (created) task = target->GetTasks()->Add(hostItem(*r, "RevDes"), Variant(position));
-    if (r->Count() <= kFixedTaskKeys) return;  // a new task keeps only its name
+    const int32_t count = r->Count();
+    if (count <= kFixedTaskKeys) {  // a new task keeps only its name
+      sync::noteShortRecord(
+          count, kFixedTaskKeys,
+          created ? "a task record (the new task has only its name)" : "a task record");
+      return;
+    }
     const sync::Column revisionColumn[] = {{"RevName", gTaskRevField, true}};
     sync::writeColumns<Task>(task, *r, revisionColumn);
     // Entered under the name it now carries, so the records after it find it; a row left

@@ -3,7 +3,7 @@
 // marlowick_sim.dll as a COM host calls it (CoCreateInstance("Marlowick.Integration"), then
 // IDispatch by member name), and requires the same JSON Lines and the same trace lines. A failed
 // call is compared by its number and argument: its message and detail are the command-line
-// host's own wording, which an HRESULT does not carry.
+// host's own wording, which an HRESULT does not carry; so is the detail of an error.
 //
 //   script_host SCRIPT OUT_DIR      (MARLOWICK_SIM_SCRIPT and MARLOWICK_TRACE_FILE set by the
 //                                    harness: the script, and OUT_DIR\com-trace.txt)
@@ -201,13 +201,15 @@ std::string fileText(const std::string& path) {
   return all.str();
 }
 
-// A reference line with its failure reduced to what an HRESULT carries.
+// A reference line with its failure reduced to what an HRESULT carries, and its error to the
+// error state a COM host reads (the detail of a refusal is the command-line host's alone).
 std::string normalised(const std::string& line) {
   OrderedJson j = OrderedJson::parse(line);
   if (j.contains("failed")) {
     OrderedJson f = j["failed"];
     j["failed"] = failed(f["number"].get<int32_t>(), f.value("argument", 0));
   }
+  if (j.contains("error") && j["error"].is_object()) j["error"].erase("detail");
   return j.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
