@@ -152,6 +152,108 @@ def xml_rows(folder, goals):
     return lines
 
 
+# Files as people write them: opening at most twice a bare pugixml parse, doubling the file at
+# most doubling the time, saving at most 1.5 times the opening; peak memory of opening at most
+# 1.5 times pugixml's own document, of saving at most twice.
+OPEN_PARSE_GOAL = 2.0
+SAVE_OPEN_GOAL = 1.5
+OPEN_MEMORY_GOAL = 1.5
+SAVE_MEMORY_GOAL = 2.0
+# "SYNCTASK" per record at most twice "PM_TASKS" per record on the same schedule.
+SYNC_EXPORT_GOAL = 2.0
+
+
+def written_rows(folder, goals):
+    runs = {}
+    for e in load(folder, "written_files_bench"):
+        a = args_of(e)
+        if len(a) >= 2:
+            runs.setdefault(e["name"].split("/")[0], {})[(a[0], a[1])] = e
+    bare, checked, opened, saved, memory = (runs.get(k, {}) for k in (
+        "BM_WrittenBareParse", "BM_WrittenXmlChecks", "BM_WrittenOpen", "BM_WrittenSaveAs",
+        "BM_WrittenPeakMemory"))
+    sizes = sorted(n for (n, refs) in set(bare) & set(opened) if refs == 1)
+    if not sizes:
+        return ["(the benchmark of written files did not run)"]
+    name = "written project XML (references in every name)"
+    lines = [f"| {name} | " + " | ".join(f"{n:,} tasks" for n in sizes) + " |",
+             "|---|" + "---|" * len(sizes)]
+
+    def row(label, values):
+        lines.append(f"| {label} | " + " | ".join(fmt(v) for v in values) + " |")
+
+    open_parse = [seconds(opened[(n, 1)]) / seconds(bare[(n, 1)]) for n in sizes]
+    row("open / bare pugixml parse", open_parse)
+    if all((n, 1) in checked for n in sizes):
+        row("of which the XML checks and references / bare parse",
+            [seconds(checked[(n, 1)]) / seconds(bare[(n, 1)]) for n in sizes])
+    for n, r in zip(sizes, open_parse):
+        if r > OPEN_PARSE_GOAL:
+            goals.append(f"written file of {n:,} tasks: open {fmt(r)} times the bare parse "
+                         f"(goal at most {fmt(OPEN_PARSE_GOAL)})")
+    if all((n, 1) in saved for n in sizes):
+        save_open = [seconds(saved[(n, 1)]) / seconds(opened[(n, 1)]) for n in sizes]
+        row("\"SaveAs\" / open", save_open)
+        for n, r in zip(sizes, save_open):
+            if r > SAVE_OPEN_GOAL:
+                goals.append(f"written file of {n:,} tasks: \"SaveAs\" {fmt(r)} times the open "
+                             f"(goal at most {fmt(SAVE_OPEN_GOAL)})")
+    # Time per task against the size before it: at most 1 when doubling at most doubles the time.
+    growth = [None] + [(seconds(opened[(b, 1)]) / b) / (seconds(opened[(a, 1)]) / a)
+                       for a, b in zip(sizes, sizes[1:])]
+    row("open, time per task / the size before", growth)
+    for n, g in zip(sizes, growth):
+        if g is not None and g > 1.0:
+            goals.append(f"written file of {n:,} tasks: open time per task {fmt(g)} times that of "
+                         "the size before (goal at most 1.00)")
+    plain = [n for n in sizes if (n, 0) in opened]
+    for n in plain:
+        lines.append(f"| open of {n:,} tasks with references / without | "
+                     f"{fmt(seconds(opened[(n, 1)]) / seconds(opened[(n, 0)]))} |" +
+                     " |" * (len(sizes) - 1))
+    for (n, refs), e in sorted(memory.items()):
+        if "open_per_parse" not in e:
+            continue
+        lines.append(f"| peak memory of {n:,} tasks: open / save-as / pugixml's document, per "
+                     f"file byte | {fmt(e['open_per_file'])} / {fmt(e['save_per_file'])} / "
+                     f"{fmt(e['parse_per_file'])} |" + " |" * (len(sizes) - 1))
+        lines.append(f"| peak memory of {n:,} tasks: open / save-as, per pugixml's document | "
+                     f"{fmt(e['open_per_parse'])} / {fmt(e['save_per_parse'])} |" +
+                     " |" * (len(sizes) - 1))
+        if e["open_per_parse"] > OPEN_MEMORY_GOAL:
+            goals.append(f"written file of {n:,} tasks: peak memory of opening "
+                         f"{fmt(e['open_per_parse'])} times pugixml's document (goal at most "
+                         f"{fmt(OPEN_MEMORY_GOAL)})")
+        if e["save_per_parse"] > SAVE_MEMORY_GOAL:
+            goals.append(f"written file of {n:,} tasks: peak memory of saving "
+                         f"{fmt(e['save_per_parse'])} times pugixml's document (goal at most "
+                         f"{fmt(SAVE_MEMORY_GOAL)})")
+    return lines
+
+
+def sync_export_rows(folder, goals):
+    runs = {}
+    for e in load(folder, "sync_bench"):
+        a = args_of(e)
+        if e["name"].startswith("BM_SyncTaskAgainstTaskRecords/") and a:
+            runs[a[0]] = e
+    if not runs:
+        return ["(the synchronisation benchmark did not run)"]
+    sizes = sorted(runs)
+    lines = ["| \"SYNCTASK\" against \"PM_TASKS\" on one schedule | " +
+             " | ".join(f"{n:,} records" for n in sizes) + " |", "|---|" + "---|" * len(sizes)]
+    lines.append("| time per record, \"SYNCTASK\" / \"PM_TASKS\" | " +
+                 " | ".join(fmt(runs[n]["ratio"]) for n in sizes) + " |")
+    lines.append("| calls per record, \"SYNCTASK\" / \"PM_TASKS\" | " +
+                 " | ".join(f"{fmt(runs[n]['sync_calls_per_record'])} / "
+                            f"{fmt(runs[n]['export_calls_per_record'])}" for n in sizes) + " |")
+    for n in sizes:
+        if runs[n]["ratio"] > SYNC_EXPORT_GOAL:
+            goals.append(f"\"SYNCTASK\" at {n:,} records: {fmt(runs[n]['ratio'])} times "
+                         f"\"PM_TASKS\" per record (goal at most {fmt(SYNC_EXPORT_GOAL)})")
+    return lines
+
+
 def world_rows(folder):
     loads = {}
     for e in load(folder, "world_load_bench"):
@@ -179,7 +281,8 @@ def main():
     goals = []
     body = ["", "Ratios of the last `./dev bench` run (written by `bench/report.py`; the times in "
             "the sections below are copied from a run by hand, and each table says which).", ""]
-    body += keyword_rows(folder, goals) + [""] + xml_rows(folder, goals) + [""] + world_rows(folder)
+    body += keyword_rows(folder, goals) + [""] + sync_export_rows(folder, goals) + [""]
+    body += xml_rows(folder, goals) + [""] + written_rows(folder, goals) + [""] + world_rows(folder)
     body += ["", "Goals not met in this run:" if goals else "Every goal is met in this run.", ""]
     body += [f"- {g}" for g in goals] + ([""] if goals else [])
     head, rest = text.split(BEGIN, 1)

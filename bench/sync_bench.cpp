@@ -13,6 +13,7 @@
 
 #include "common/dictionary.hpp"
 #include "common/globals.hpp"
+#include "export/records.hpp"
 #include "sim/world.hpp"
 #include "sync/relation_sync.hpp"
 #include "sync/task_sync.hpp"
@@ -111,6 +112,47 @@ void BM_SyncRBOM(benchmark::State& state) {
       bench::syncRbomValue(relations, resources), bench::direct::syncRbom);
 }
 
+// "SYNCTASK" against "PM_TASKS" on the same schedule: a record synchronised against a record
+// exported. Each iteration runs both, each on a fresh schedule; each side's figure is its fastest
+// run.
+void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Variant value = syncTaskValue(n);
+  const std::vector<std::string> taskArgs = {"PM_TASKS"};
+  double sync = std::numeric_limits<double>::infinity();
+  double records = std::numeric_limits<double>::infinity();
+  int64_t syncCalls = 0, recordCalls = 0;
+  const auto timed = [&](const std::function<void()>& command, int64_t& calls) {
+    auto world = bench::attachedSyncSchedule(n, 1);
+    world->resetCounts();
+    const Clock::time_point start = Clock::now();
+    command();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    calls = world->totalCalls();
+    if (gErrNumber != 0) state.SkipWithError("a command failed");
+    gTaskDict.reset();
+    gResDict.reset();
+    gMSProjApp = nullptr;
+    sim::install(nullptr);
+    return seconds;
+  };
+  for (auto _ : state) {
+    const double s = timed([&] { MSProjSyncTaskList("ROOT", value); }, syncCalls);
+    sync = std::min(sync, s);
+    state.SetIterationTime(s);
+    records = std::min(
+        records,
+        timed([&] { benchmark::DoNotOptimize(MSProjGetTaskRef("ROOT", taskArgs, VbFalse)); },
+              recordCalls));
+  }
+  state.counters["records"] = n;
+  state.counters["sync_calls_per_record"] = static_cast<double>(syncCalls) / n;
+  state.counters["export_calls_per_record"] = static_cast<double>(recordCalls) / n;
+  state.counters["sync_time_per_record"] = sync / n;
+  state.counters["export_time_per_record"] = records / n;
+  state.counters["ratio"] = sync / records;
+}
+
 // The fastest of a few runs at each size: more of the small ones, which vary the most.
 #define SYNC_RUN(bm, n, runs) \
   BENCHMARK(bm)->Arg(n)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(runs)
@@ -121,6 +163,7 @@ void BM_SyncRBOM(benchmark::State& state) {
 SYNC_SIZES(BM_SyncTask);
 SYNC_SIZES(BM_AddTask);
 SYNC_SIZES(BM_SyncTBOM);
+SYNC_SIZES(BM_SyncTaskAgainstTaskRecords);
 #undef SYNC_SIZES
 #undef SYNC_RUN
 BENCHMARK(BM_SyncRBOM)

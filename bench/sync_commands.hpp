@@ -208,8 +208,8 @@ void forEachEntry(const Variant& dictionary, Visit&& visit) {
 inline void writeExtraFields(const Ref<Task>& task, const Variant& record) {
   forEachEntry(record, [&](const std::string& key, const Variant& item) {
     try {
-      const int32_t id = CLng(gMSProjApp->FieldNameToFieldConstant(key, pjTask));
-      if (id != 0) task->SetField(id, CStr(item));
+      Outcome<Variant> id = gMSProjApp->TryFieldNameToFieldConstant(key, pjTask);
+      if (id && CLng(*id) != 0) task->SetField(CLng(*id), CStr(item));
     } catch (const AutomationError&) {
     }
   });

@@ -61,6 +61,17 @@ class Peer : public DispatchBacked {
     OwnedVariant result = invokeMember(d_.get(), idOf(m), flags, raw);
     return fromRaw(*result);
   }
+  // The same call with the application's refusal given back.
+  Outcome<Variant> tryInvoke(MemberRef m, WORD flags, std::initializer_list<Variant> values) {
+    Arguments args(values);
+    std::vector<VARIANT> raw = args.raw();
+    OwnedVariant result;
+    if (std::optional<AutomationError> failure =
+            tryInvokeMember(d_.get(), idOf(m), flags, raw, result)) {
+      return std::move(*failure);
+    }
+    return fromRaw(*result);
+  }
   Variant get(MemberRef m, std::initializer_list<Variant> values = {}) {
     return invoke(m, kGet, values);
   }
@@ -353,6 +364,9 @@ void FileClose(const Variant& save) override { call(103, {save}); }
 void SetVisible(bool visible) override { put(5006, Variant(visible)); }
 Variant FieldNameToFieldConstant(const std::string& field, int32_t fieldType) override {
   return invoke(5066, kCall, {Variant(field), Variant(fieldType)});
+}
+Outcome<Variant> TryFieldNameToFieldConstant(const std::string& field, int32_t fieldType) override {
+  return tryInvoke(5066, kCall, {Variant(field), Variant(fieldType)});
 }
 // The field id goes by reference, as the application takes it.
 void CustomFieldRename(int32_t& fieldId, const std::string& newName,

@@ -47,9 +47,10 @@ bool hasMember(IDispatch* object, const wchar_t* name) {
   return object && SUCCEEDED(idOfName(object, name, id));
 }
 
-OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags, std::vector<VARIANT>& args,
-                          const std::vector<DISPID>& names) {
-  if (!object) throw AutomationError(err::ObjectNotSet);
+std::optional<AutomationError> tryInvokeMember(IDispatch* object, DISPID member, WORD flags,
+                                               std::vector<VARIANT>& args, OwnedVariant& result,
+                                               const std::vector<DISPID>& names) {
+  if (!object) return AutomationError(err::ObjectNotSet);
   // rgvarg holds the arguments last first, and the named ones come first there.
   std::vector<VARIANT> reversed(args.rbegin(), args.rend());
   std::vector<DISPID> named(names.rbegin(), names.rend());
@@ -60,11 +61,10 @@ OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags, std::vec
     params.rgdispidNamedArgs = &put;
     params.cNamedArgs = 1;
   }
-  OwnedVariant result;
   EXCEPINFO exception{};
   UINT argumentError = 0;
   const HRESULT hr = object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, flags, &params,
-                                    (flags & DISPATCH_PROPERTYPUT) ? nullptr : result.get(),
+                                    (flags & DISPATCH_PROPERTYPUT) ? nullptr : result.out(),
                                     &exception, &argumentError);
   if (hr == DISP_E_EXCEPTION) {
     if (exception.pfnDeferredFillIn) exception.pfnDeferredFillIn(&exception);
@@ -75,15 +75,25 @@ OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags, std::vec
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);
-    if (text.empty()) throw failureOf(code);
-    throw AutomationError(errorNumberOf(code), std::move(text));
+    if (text.empty()) return failureOf(code);
+    return AutomationError(errorNumberOf(code), std::move(text));
   }
   if (hr == DISP_E_MEMBERNOTFOUND || hr == DISP_E_UNKNOWNNAME) {
-    throw AutomationError(err::NotSupported);
+    return AutomationError(err::NotSupported);
   }
-  if (hr == DISP_E_TYPEMISMATCH) throw AutomationError(err::TypeMismatch);
-  if (hr == DISP_E_BADPARAMCOUNT) throw AutomationError(err::WrongArgumentCount);
-  check(hr);
+  if (hr == DISP_E_TYPEMISMATCH) return AutomationError(err::TypeMismatch);
+  if (hr == DISP_E_BADPARAMCOUNT) return AutomationError(err::WrongArgumentCount);
+  if (FAILED(hr)) return failureOf(hr);
+  return std::nullopt;
+}
+
+OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags, std::vector<VARIANT>& args,
+                          const std::vector<DISPID>& names) {
+  OwnedVariant result;
+  if (std::optional<AutomationError> failure =
+          tryInvokeMember(object, member, flags, args, result, names)) {
+    throw std::move(*failure);
+  }
   return result;
 }
 

@@ -4,10 +4,12 @@
 // the HRESULT with the thread's IErrorInfo; an unknown member is 438.
 #include "com/windows_api.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "com/com_ptr.hpp"
+#include "common/automation_error.hpp"
 
 namespace marlowick::com {
 
@@ -41,6 +43,11 @@ bool hasMember(IDispatch* object, const wchar_t* name);
 // in `names`, one for each of the last arguments.
 OwnedVariant invokeMember(IDispatch* object, DISPID member, WORD flags, std::vector<VARIANT>& args,
                           const std::vector<DISPID>& names = {});
+// The same call with its failure given back instead of thrown (the peer's HRESULT is a value,
+// not an exception): the error, or nothing with result filled.
+std::optional<AutomationError> tryInvokeMember(IDispatch* object, DISPID member, WORD flags,
+                                               std::vector<VARIANT>& args, OwnedVariant& result,
+                                               const std::vector<DISPID>& names = {});
 OwnedVariant invokeMember(IDispatch* object, const wchar_t* name, WORD flags,
                           std::vector<VARIANT>& args);
 

@@ -5,6 +5,7 @@
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/field_constants.hpp"
 
 namespace marlowick {
 
@@ -14,8 +15,7 @@ Dictionary requestedFields(const std::vector<std::string>& args, int32_t fieldFa
   // name that is already there fails and is passed over, so the first occurrence wins.
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& name = args[i];
-    int32_t id = 0;
-    ignoringErrors([&] { id = CLng(gMSProjApp->FieldNameToFieldConstant(name, fieldFamily)); });
+    const int32_t id = fieldConstantIgnoringErrors(name, fieldFamily);
     if (id != 0) ignoringErrors([&] { fields.add(name, Variant(id)); });
   }
   ClearError();

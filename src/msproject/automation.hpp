@@ -4,7 +4,10 @@
 // brackets is the member's dispatch id where the component relies on it.
 //
 // Every member may throw AutomationError (the application refusing the call, a deleted row, a
-// view that offers no selection). References that may be null are Ref<T>, which raises 91 when
+// view that offers no selection). A Try member gives the application's refusal back as an
+// Outcome instead, for the callers that pass it over; it is the same call to the application
+// (counted as the member it stands for), and a failure of the call itself may still throw.
+// References that may be null are Ref<T>, which raises 91 when
 // used while null. Values the application hands out as variants (dates, priorities, lags,
 // amounts, property values) stay Variant.
 #include <cstdint>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "common/object.hpp"
+#include "common/outcome.hpp"
 #include "common/variant.hpp"
 
 namespace marlowick {
@@ -57,6 +61,10 @@ class Application : public Object {
   // [5066] the field id of a field name (English name or custom-field title); fields: pjTask
   // or pjResource. Fails for a name the application does not know.
   virtual Variant FieldNameToFieldConstant(const std::string& field, int32_t fieldType) = 0;
+  // The same lookup, its refusal of an unknown name given back: the extra-field pass and the
+  // requested fields try every key a host gives, and most are no field name.
+  virtual Outcome<Variant> TryFieldNameToFieldConstant(const std::string& field,
+                                                       int32_t fieldType) = 0;
   // [2378] gives a custom field a title; the field id is passed by reference.
   virtual void CustomFieldRename(int32_t& fieldId, const std::string& newName,
                                  const std::string& fullName) = 0;

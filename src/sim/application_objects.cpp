@@ -99,8 +99,13 @@ class SimApplication final : public Application, Node {
   void SetVisible(bool visible) override { enter<"Application.SetVisible">().visible = visible; }
 
   Variant FieldNameToFieldConstant(const std::string& field, int32_t fieldType) override {
+    return TryFieldNameToFieldConstant(field, fieldType).take();
+  }
+
+  Outcome<Variant> TryFieldNameToFieldConstant(const std::string& field,
+                                               int32_t fieldType) override {
     auto id = fieldIdByName(enter<"Application.FieldNameToFieldConstant">(), field, fieldType);
-    if (!id) invalidArgument();
+    if (!id) return AutomationError(kInvalidArgument, kInvalidArgumentText);
     return Variant(*id);
   }
 

@@ -113,10 +113,11 @@ void toCheckedUtf8(std::string& text, bool& utf16) {
   }
 }
 
-// One reference at text[at] ('&'), appended decoded; returns the position after it.
-size_t decodeReference(std::string_view text, size_t at, std::string& out, int line) {
+// One reference at text[at] ('&'), appended decoded; returns the position after it. line() gives
+// the line of the value for a message: only a bad reference pays for counting lines.
+size_t decodeReference(std::string_view text, size_t at, std::string& out, const auto& line) {
   size_t end = text.find(';', at);
-  if (end == std::string_view::npos || end == at + 1) fail(line, "'&' not followed by an entity");
+  if (end == std::string_view::npos || end == at + 1) fail(line(), "'&' not followed by an entity");
   std::string_view name = text.substr(at + 1, end - at - 1);
   static constexpr std::pair<std::string_view, char> kPredefined[] = {
       {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
@@ -131,8 +132,8 @@ size_t decodeReference(std::string_view text, size_t at, std::string& out, int l
       return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
              c == ':' || static_cast<unsigned char>(c) >= 0x80;
     });
-    if (!isName) fail(line, "'&' not followed by an entity");
-    fail(line, "the unknown entity &" + std::string(name) + ";");
+    if (!isName) fail(line(), "'&' not followed by an entity");
+    fail(line(), "the unknown entity &" + std::string(name) + ";");
   }
   bool hexadecimal = name.size() > 1 && name[1] == 'x';
   std::string_view digits = name.substr(hexadecimal ? 2 : 1);
@@ -145,34 +146,60 @@ size_t decodeReference(std::string_view text, size_t at, std::string& out, int l
     if (d < 0) valid = false;
     value = value * (hexadecimal ? 16 : 10) + static_cast<uint32_t>(std::max(d, 0));
   }
-  if (!valid) fail(line, "malformed character reference &" + std::string(name) + ";");
+  if (!valid) fail(line(), "malformed character reference &" + std::string(name) + ";");
   if (!allowedCharacter(value)) {
-    fail(line, "&" + std::string(name) + "; names no character XML allows");
+    fail(line(), "&" + std::string(name) + "; names no character XML allows");
   }
   encodeUtf8(value, out);
   return end + 1;
 }
 
-// The value with its references decoded, when it has any.
-void decodeValue(const char* value, auto&& line, auto&& set) {
-  std::string_view text(value);
-  size_t amp = text.find('&');
-  if (amp == std::string_view::npos) return;
-  std::string out(text.substr(0, amp));
-  for (size_t i = amp; i < text.size();) {
-    if (text[i] == '&') {
-      i = decodeReference(text, i, out, line());
-    } else {
-      size_t next = std::min(text.find('&', i), text.size());
-      out.append(text.substr(i, next - i));
-      i = next;
-    }
-  }
-  set(out.c_str());
-}
+// Decodes the references of the document's values. Each value is read once, its references
+// decoded into one buffer kept for the whole document; a line is counted only for a message.
+class Decoder {
+ public:
+  explicit Decoder(std::string_view text) : text_(text) {}
 
-void checkAttributes(pugi::xml_node element, std::string_view text) {
-  auto line = [&] { return lineOf(text, element); };
+  // The value of the node with its references decoded, when it has any; set(decoded) stores it.
+  void value(pugi::xml_node node, const char* value, auto&& set) {
+    const char* amp = std::strchr(value, '&');
+    if (!amp) return;
+    std::string_view text(value);
+    size_t at = static_cast<size_t>(amp - value);
+    const auto line = [&] { return lineOf(text_, node); };
+    out_.assign(text.substr(0, at));
+    while (at < text.size()) {
+      if (text[at] == '&') {
+        at = decodeReference(text, at, out_, line);
+      } else {
+        size_t next = std::min(text.find('&', at), text.size());
+        out_.append(text.substr(at, next - at));
+        at = next;
+      }
+    }
+    set(out_.c_str());
+    blankRest(value, text.size());
+  }
+
+  std::string_view text() const { return text_; }
+
+ private:
+  // The decoded value is shorter than the value and takes its place in the text. What is left of
+  // the value past it is blanked, so that the line breaks of the value are not counted twice in
+  // the line of a node after it.
+  void blankRest(const char* value, size_t length) {
+    if (value < text_.data() || value >= text_.data() + text_.size()) return;
+    if (out_.size() + 1 >= length) return;
+    if (std::memcmp(value, out_.c_str(), out_.size() + 1) != 0) return;
+    char* rest = const_cast<char*>(value) + out_.size() + 1;  // the text is ours and writable
+    std::memset(rest, ' ', length - out_.size() - 1);
+  }
+
+  std::string_view text_;
+  std::string out_;
+};
+
+void checkAttributes(pugi::xml_node element, Decoder& decoder) {
   size_t count = 0;
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) ++count;
   if (count > 1) {
@@ -180,14 +207,13 @@ void checkAttributes(pugi::xml_node element, std::string_view text) {
     seen.reserve(count);
     for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
       if (!seen.insert(a.name()).second) {
-        fail(line(), "the attribute " + std::string(a.name()) + " is repeated");
+        fail(lineOf(decoder.text(), element),
+             "the attribute " + std::string(a.name()) + " is repeated");
       }
     }
   }
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
-    if (std::strchr(a.value(), '&')) {
-      decodeValue(a.value(), line, [&](const char* v) { a.set_value(v); });
-    }
+    decoder.value(element, a.value(), [&](const char* v) { a.set_value(v); });
   }
 }
 
@@ -216,56 +242,53 @@ bool isText(pugi::xml_node node) {
   return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
 }
 
-void decodeText(pugi::xml_node node, std::string_view text) {
-  if (node.type() == pugi::node_pcdata && std::strchr(node.value(), '&')) {
-    decodeValue(
-        node.value(), [&] { return lineOf(text, node); },
-        [&](const char* v) { node.set_value(v); });
+void decodeText(pugi::xml_node node, Decoder& decoder) {
+  if (node.type() == pugi::node_pcdata) {
+    decoder.value(node, node.value(), [&](const char* v) { node.set_value(v); });
   }
 }
 
-// A text node among an element's children (character data after a comment, a CDATA section; the
-// first character data is kept in the element itself): decoded, and in an element holding only
-// text, joined with the element's other text, so that child_value() is the whole text. Gives the
-// node the walk goes on from, and whether that is the element (one level up).
-std::pair<pugi::xml_node, bool> joinText(pugi::xml_node node, std::string_view text) {
-  decodeText(node, text);
-  pugi::xml_node parent = node.parent();
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    if (c.type() == pugi::node_element) return {node, false};
+// An element holding text beside its first character data (text after a comment, a CDATA
+// section) and no element: its text decoded and joined into the element, so that child_value()
+// is the whole text. Whether it was joined: its children are gone then. The element's own
+// character data is decoded already. Looks at each child once, so the whole walk looks at each
+// node once.
+bool joinText(pugi::xml_node element, Decoder& decoder) {
+  bool text = false;
+  for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+    if (c.type() == pugi::node_element) return false;
+    text = text || isText(c);
   }
-  std::string joined = parent.value();
-  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
-    decodeText(c, text);
+  if (!text) return false;
+  std::string joined = element.value();
+  for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+    decodeText(c, decoder);
     if (isText(c)) joined += c.value();
   }
-  while (parent.first_child()) parent.remove_child(parent.first_child());
-  parent.text().set(joined.c_str());
-  if (pugi::xml_node one = parent.first_child()) return {one, false};
-  return {parent, true};
+  while (element.first_child()) element.remove_child(element.first_child());
+  element.text().set(joined.c_str());
+  return true;
 }
 
 // Every element and text below the root, without recursion: a document may nest deeply.
-void checkTree(pugi::xml_node root, std::string_view text) {
+void checkTree(pugi::xml_node root, Decoder& decoder) {
   int depth = 1;
   pugi::xml_node node = root;
   while (node) {
+    bool descend = true;
     if (node.type() == pugi::node_element) {
       if (depth > kMaxDepth) {
-        fail(lineOf(text, node), "elements nest more than " + std::to_string(kMaxDepth) + " deep");
+        fail(lineOf(decoder.text(), node),
+             "elements nest more than " + std::to_string(kMaxDepth) + " deep");
       }
-      checkAttributes(node, text);
-      const char* own = node.value();  // the element's first character data
-      if (*own && std::strchr(own, '&')) {
-        decodeValue(
-            own, [&] { return lineOf(text, node); }, [&](const char* v) { node.text().set(v); });
-      }
-    } else if (isText(node)) {
-      auto [next, up] = joinText(node, text);
-      node = next;
-      depth -= up ? 1 : 0;
+      checkAttributes(node, decoder);
+      // The element's first character data.
+      decoder.value(node, node.value(), [&](const char* v) { node.text().set(v); });
+      descend = !joinText(node, decoder);
+    } else {
+      decodeText(node, decoder);
     }
-    if (pugi::xml_node child = node.first_child()) {
+    if (pugi::xml_node child = node.first_child(); child && descend) {
       node = child;
       ++depth;
       continue;
@@ -316,11 +339,26 @@ std::shared_ptr<Document> parse(std::string given) {
     fail(lineAt(text, static_cast<size_t>(result.offset)), reasonOf(result));
   }
   checkPrologue(document->tree, text, utf16);
-  checkTree(document->tree.document_element(), text);
+  Decoder decoder(text);
+  checkTree(document->tree.document_element(), decoder);
   return document;
 }
 
-int lineOf(const Document& document, pugi::xml_node node) { return lineOf(document.text, node); }
+// The reader names a line in each value it skips, and a file may have a bad value in every
+// row: the line ends are found once, at the first message, and each line is then a search.
+int lineOf(const Document& document, pugi::xml_node node) {
+  ptrdiff_t offset = node.offset_debug();
+  if (offset < 0) return 0;
+  std::call_once(document.linesFound, [&] {
+    std::string_view text = document.text;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+      document.lineEnds.push_back(at);
+    }
+  });
+  const std::vector<size_t>& ends = document.lineEnds;
+  auto before = std::lower_bound(ends.begin(), ends.end(), static_cast<size_t>(offset));
+  return 1 + static_cast<int>(before - ends.begin());
+}
 
 int lineOf(std::string_view text, pugi::xml_node node) {
   ptrdiff_t offset = node.offset_debug();

@@ -6,9 +6,11 @@
 // elements nested at most 256 deep. Only the sources of the XML format include this header; the
 // simulated application builds without them (MARLOWICK_SIM_XML off).
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -19,6 +21,9 @@ namespace marlowick::sim::xml {
 struct Document {
   std::string text;  // what the tree was parsed from, in place (so it outlives the tree)
   pugi::xml_document tree;
+  // Where the text's lines end, found when a message first names a line (lineOf).
+  mutable std::once_flag linesFound;
+  mutable std::vector<size_t> lineEnds;
 };
 
 class ParseError : public std::runtime_error {
@@ -33,7 +38,8 @@ inline constexpr int kMaxDepth = 256;
 std::shared_ptr<Document> parse(std::string text);
 
 // The line (from 1) of a node of the document. Counted in the parsed text, which the parse has
-// changed in place, so a line after carriage returns or references may be counted a little off.
+// changed in place, so a line after text holding carriage returns may be counted a little off.
+// The first call finds the line ends of the whole text; every call after is a search.
 int lineOf(const Document& document, pugi::xml_node node);
 
 // The element's name without its namespace prefix.

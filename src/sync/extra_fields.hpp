@@ -11,6 +11,7 @@
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/field_constants.hpp"
 
 namespace marlowick::sync {
 
@@ -20,17 +21,11 @@ void writeExtraFields(const Ref<Row>& row, HostDictionary& record, int32_t field
   HostKeys keys;  // none when the record gives no keys
   ignoringErrors([&] { keys = hostKeys(record); });
   for (const Variant& key : keys) {
-    // Most keys are no field name, and each refusal is an exception. The lookup is a statement
-    // of its own, with nothing of its frame to destroy, so a refusal unwinds in one go to its
-    // handler instead of stopping on the way to free a temporary.
+    // Most keys are no field name: the application's refusal comes back as a value.
     std::string name;
     if (!ignoringErrors([&] { name = CStr(key); })) continue;
-    int32_t fieldId = 0;
-    if (!ignoringErrors(
-            [&] { fieldId = CLng(gMSProjApp->FieldNameToFieldConstant(name, fieldFamily)); }) ||
-        fieldId == 0) {
-      continue;
-    }
+    const int32_t fieldId = fieldConstantIgnoringErrors(name, fieldFamily);
+    if (fieldId == 0) continue;
     ignoringErrors([&] { row->SetField(fieldId, CStr(record.Item(key))); });
   }
   // What the pass passed over is no failure of the record.

@@ -1,0 +1,54 @@
+// One measuring run of bench/written_files_bench.cpp: parses a project XML file with pugixml,
+// opens it in the simulated application, or opens it and saves it under another name, and
+// prints the process's peak resident memory (VmHWM) beyond what it held before, in bytes.
+//
+//     written_memory parse|open|save FILE SAVED
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include "sim/world.hpp"
+
+namespace {
+
+// A figure of /proc/self/status in bytes ("VmHWM:  1234 kB").
+long long statusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::strlen(key))) * 1024;
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: written_memory parse|open|save FILE SAVED\n");
+    return 2;
+  }
+  const std::string what = argv[1], path = argv[2], saved = argv[3];
+  auto world = marlowick::sim::World::load(nlohmann::json::parse(R"({"projects": []})"));
+  pugi::xml_document document;
+  const long long before = statusBytes("VmRSS:");
+  try {
+    if (what == "parse") {
+      if (!document.load_file(path.c_str())) return 1;
+    } else {
+      world->application()->FileOpen(path);
+      if (what == "save") {
+        world->application()->ActiveProject()->SaveAs(saved, marlowick::Variant(),
+                                                      marlowick::Variant());
+      }
+    }
+  } catch (...) {
+    return 1;
+  }
+  std::printf("%lld\n", statusBytes("VmHWM:") - before);
+  return 0;
+}
