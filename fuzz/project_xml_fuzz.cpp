@@ -11,9 +11,9 @@
 
 #include "common/automation_error.hpp"
 #include "fuzz_support.hpp"
-#include "sim/project_xml.hpp"
-#include "sim/world.hpp"
-#include "sim/world_io.hpp"
+#include "sim/formats/project_xml.hpp"
+#include "sim/model/world.hpp"
+#include "sim/formats/world_json.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "common/automation_error.hpp"
 #include "fuzz_support.hpp"
 #include "input/json_text.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace {
 

@@ -1,0 +1,141 @@
+#include "sim/formats/project_xml_forms.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/convert.hpp"
+#include "common/dates.hpp"
+#include "common/text.hpp"
+#include "msproject/automation.hpp"
+#include "sim/model/field_values.hpp"
+#include "sim/formats/xml_schema_values.hpp"
+
+namespace marlowick::sim::xmlforms {
+namespace {
+
+bool isDigits(std::string_view s, size_t from, size_t count) {
+  if (s.size() < from + count) return false;
+  for (size_t i = from; i < from + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+  }
+  return true;
+}
+
+constexpr NativeField kTaskFields[] = {{"HyperlinkSubAddress", 188743899}};
+constexpr NativeField kResourceFields[] = {{"Initials", 205520898},
+                                           {"Code", 205520906},
+                                           {"Group", 205520899},
+                                           {"Hyperlink", 205521034},
+                                           {"HyperlinkAddress", 205521035},
+                                           {"HyperlinkSubAddress", 205521036},
+                                           {"Notes", 205520916}};
+
+// Costs are written in hundredths of the currency unit.
+constexpr double kCostScale = 100;
+
+// The duration format of a shown duration by its unit ("2 days" 7, "3 edays" 8).
+int durationFormatOf(std::string_view shown) {
+  std::string unit = upper(trim(shown));
+  static constexpr std::pair<std::string_view, int> kFormats[] = {
+      {"EMONS", 12}, {"EMON", 12}, {"EWKS", 10}, {"EWK", 10}, {"EDAYS", 8}, {"EDAY", 8},
+      {"EHRS", 6},   {"EHR", 6},   {"EMINS", 4}, {"EMIN", 4}, {"MONS", 11}, {"MON", 11},
+      {"WKS", 9},    {"WK", 9},    {"HRS", 5},   {"HR", 5},   {"MINS", 3},  {"MIN", 3}};
+  for (const auto& [suffix, format] : kFormats) {
+    if (unit.ends_with(suffix)) return format;
+  }
+  return 7;
+}
+
+}  // namespace
+
+std::optional<long long> parseInteger(std::string_view text) {
+  text = xml::trimSpace(text);
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  long long value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  text = xml::trimSpace(text);
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+nlohmann::json minutesJson(double minutes) {
+  double rounded = std::round(minutes);
+  if (std::fabs(minutes - rounded) < 1e-9 && std::fabs(rounded) < 9e15) {
+    return static_cast<long long>(rounded);
+  }
+  return minutes;
+}
+
+std::optional<std::string> normalDate(std::string_view text) {
+  text = xml::trimSpace(text);
+  bool date = text.size() >= 10 && isDigits(text, 0, 4) && text[4] == '-' && isDigits(text, 5, 2) &&
+              text[7] == '-' && isDigits(text, 8, 2);
+  if (!date) return std::nullopt;
+  if (text.size() == 10) return std::string(text) + "T00:00:00";
+  bool time = text.size() >= 16 && text[10] == 'T' && isDigits(text, 11, 2) && text[13] == ':' &&
+              isDigits(text, 14, 2);
+  if (time && text.size() == 16) return std::string(text) + ":00";
+  if (time && text.size() == 19 && text[16] == ':' && isDigits(text, 17, 2)) {
+    return std::string(text);
+  }
+  return std::nullopt;
+}
+
+std::span<const NativeField> nativeFields(int32_t family) {
+  if (family == pjTask) return kTaskFields;
+  return kResourceFields;
+}
+
+const NativeField* nativeFieldById(int32_t family, int32_t id) {
+  for (const NativeField& field : nativeFields(family)) {
+    if (field.id == id) return &field;
+  }
+  return nullptr;
+}
+
+std::string fieldValueFromXml(const FieldInfo& field, std::string_view value) {
+  if (field.kind == FieldKind::Cost) {
+    if (auto amount = parseNumber(value)) return formatDouble(*amount / kCostScale);
+  }
+  return std::string(value);
+}
+
+// What the application shows, back in the document's form. A shown text that is not of its
+// kind (it cannot be, the row took it) is written as it is.
+XmlFieldValue fieldValueToXml(const FieldInfo& field, std::string_view shown) {
+  switch (field.kind) {
+    case FieldKind::Flag:
+      return {upper(trim(shown)) == "YES" ? "1" : "0", std::nullopt};
+    case FieldKind::Date: {
+      if (upper(trim(shown)) == "NA") return {"", std::nullopt};
+      if (auto d = parseAppDate(shown, field.finishTime)) return {formatIsoDate(*d), std::nullopt};
+      break;
+    }
+    case FieldKind::Duration:
+    case FieldKind::Work: {
+      double plain = field.kind == FieldKind::Work ? 60 : kMinutesPerDay;
+      if (auto d = parseDuration(shown, plain)) {
+        return {xml::formatDuration(d->minutes), durationFormatOf(shown)};
+      }
+      break;
+    }
+    case FieldKind::Cost:
+      if (auto amount = parseCostText(shown)) {
+        return {std::to_string(std::llround(*amount * kCostScale)), std::nullopt};
+      }
+      break;
+    default:
+      break;
+  }
+  return {std::string(shown), std::nullopt};
+}
+
+}  // namespace marlowick::sim::xmlforms
