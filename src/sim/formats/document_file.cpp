@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <system_error>
 
@@ -119,6 +120,8 @@ XmlProject readDocumentFile(const std::string& path) {
     document.project = readNative(path, text);
   } else {
     document = parseProjectXmlKept(std::move(text), path);
+    // The application opens the document without them, and says which it left out.
+    for (const std::string& skipped : document.skipped) std::cerr << skipped << '\n';
   }
   document.project["fullName"] = path;
   document.project["name"] = lastPart(path);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,9 @@ std::string formatProjectXml(const nlohmann::json& project);
 struct XmlProject {
   nlohmann::json project;
   std::shared_ptr<const xml::Document> source;
+  // The values the document holds that no field can take, each named with the document, its
+  // line and element: they are left out of the project (and kept in the document).
+  std::vector<std::string> skipped;
 };
 XmlProject parseProjectXmlKept(std::string text, const std::string& subject);
 // The project written into a copy of the document it was opened from (none: a new document).

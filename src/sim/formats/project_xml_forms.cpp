@@ -21,15 +21,6 @@ bool isDigits(std::string_view s, size_t from, size_t count) {
   return true;
 }
 
-constexpr NativeField kTaskFields[] = {{"HyperlinkSubAddress", 188743899}};
-constexpr NativeField kResourceFields[] = {{"Initials", 205520898},
-                                           {"Code", 205520906},
-                                           {"Group", 205520899},
-                                           {"Hyperlink", 205521034},
-                                           {"HyperlinkAddress", 205521035},
-                                           {"HyperlinkSubAddress", 205521036},
-                                           {"Notes", 205520916}};
-
 // Costs are written in hundredths of the currency unit.
 constexpr double kCostScale = 100;
 
@@ -87,18 +78,6 @@ std::optional<std::string> normalDate(std::string_view text) {
     return std::string(text);
   }
   return std::nullopt;
-}
-
-std::span<const NativeField> nativeFields(int32_t family) {
-  if (family == pjTask) return kTaskFields;
-  return kResourceFields;
-}
-
-const NativeField* nativeFieldById(int32_t family, int32_t id) {
-  for (const NativeField& field : nativeFields(family)) {
-    if (field.id == id) return &field;
-  }
-  return nullptr;
 }
 
 std::string fieldValueFromXml(const FieldInfo& field, std::string_view value) {

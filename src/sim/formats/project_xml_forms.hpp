@@ -1,9 +1,8 @@
 #pragma once
 // The value forms of project XML documents that reading and writing share: numbers and dates as
-// XML Schema writes them, the fields that have an element of their own instead of an
-// ExtendedAttribute, and custom field values in the document's form (flags 0/1, durations
-// "PT16H0M0S" with a format, ISO dates, costs in hundredths) against the form the application
-// shows ("Yes", "2 days", "1/6/2025 8:00 AM", "$1,234.50").
+// XML Schema writes them, and custom field values (ExtendedAttribute) in the document's form
+// (flags 0/1, durations "PT16H0M0S" with a format, ISO dates, costs in hundredths) against the
+// form the application shows ("Yes", "2 days", "1/6/2025 8:00 AM", "$1,234.50").
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,14 +25,6 @@ std::optional<double> parseNumber(std::string_view text);
 nlohmann::json minutesJson(double minutes);
 // "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS" as "YYYY-MM-DDTHH:MM:SS".
 std::optional<std::string> normalDate(std::string_view text);
-
-// A field kept in an element of the row's own (Initials, HyperlinkSubAddress), by element name.
-struct NativeField {
-  std::string_view element;
-  int32_t id;
-};
-std::span<const NativeField> nativeFields(int32_t family);
-const NativeField* nativeFieldById(int32_t family, int32_t id);
 
 // An ExtendedAttribute value as the application reads it when it is written to the field.
 std::string fieldValueFromXml(const FieldInfo& field, std::string_view value);

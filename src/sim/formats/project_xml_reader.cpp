@@ -12,6 +12,8 @@
 #include "msproject/automation.hpp"
 #include "sim/model/errors.hpp"
 #include "sim/model/field_table.hpp"
+#include "sim/model/field_values.hpp"
+#include "sim/formats/project_xml_fields.hpp"
 #include "sim/formats/project_xml_forms.hpp"
 #include "sim/formats/xml_schema_values.hpp"
 #include "sim/formats/xml_document.hpp"
@@ -75,8 +77,8 @@ class Reader {
   long long required(xml_node parent, xml_node child, std::string_view name) const;
   bool flag(xml_node parent, xml_node child) const;
   std::optional<int32_t> fieldId(xml_node attribute) const;
-  json fields(const std::vector<xml_node>& attributes, int32_t family,
-              std::span<const xml_node> native) const;
+  json fields(xml_node row, const std::vector<xml_node>& attributes, int32_t family) const;
+  void skip(xml_node element, const std::string& why) const;
   json lag(xml_node link) const;
   json predecessors(const std::vector<xml_node>& links) const;
   void taskValues(json& row, xml_node task, const auto& picked) const;
@@ -94,7 +96,18 @@ class Reader {
   void checkRoot(xml_node root) const;
 
   const xml::Document& document_;
+
+ public:
+  // The values skipped, each with its line and element.
+  mutable std::vector<std::string> skipped;
 };
+
+void Reader::skip(xml_node element, const std::string& why) const {
+  std::string text(xml::trimSpace(element.child_value()));
+  if (text.size() > 40) text = text.substr(0, 40) + "...";
+  skipped.push_back("line " + std::to_string(xml::lineOf(document_, element)) + ": <" +
+                    std::string(xml::localName(element)) + "> '" + text + "' skipped: " + why);
+}
 
 std::optional<long long> Reader::integer(xml_node parent, xml_node child) const {
   if (!child) return std::nullopt;
@@ -146,14 +159,23 @@ std::optional<int32_t> Reader::fieldId(xml_node attribute) const {
   return id;
 }
 
-// ExtendedAttribute children and the fields with elements of their own: field id (decimal text)
-// -> the value as the field takes it.
-json Reader::fields(const std::vector<xml_node>& attributes, int32_t family,
-                    std::span<const xml_node> native) const {
+// The fields with elements of their own (project_xml_fields.hpp) and the custom fields'
+// ExtendedAttribute children: field id (decimal text) -> the value as the field takes it. A value
+// a field cannot take is skipped, and named. An ExtendedAttribute of a built-in field is not the
+// application's (it stays in the document).
+json Reader::fields(xml_node row, const std::vector<xml_node>& attributes, int32_t family) const {
   json out = json::object();
-  auto fieldsOfFamily = nativeFields(family);
-  for (size_t i = 0; i < native.size(); ++i) {
-    if (native[i]) out[std::to_string(fieldsOfFamily[i].id)] = native[i].child_value();
+  std::optional<long long> format;
+  if (family == pjTask) format = parseInteger(childNamed(row, "DurationFormat").child_value());
+  for (const xmlfields::ElementField& field : xmlfields::elementFields(family)) {
+    xml_node element = childNamed(row, field.element);
+    if (!element) continue;
+    auto text = xmlfields::fieldText(field, element.child_value(), format);
+    if (!text) {
+      skip(element, "is not a value of the field");
+      continue;
+    }
+    if (*text != defaultFieldText(*fieldById(field.id))) out[std::to_string(field.id)] = *text;
   }
   for (xml_node attribute : attributes) {
     if (xml::localName(attribute) != "ExtendedAttribute") continue;
@@ -161,6 +183,7 @@ json Reader::fields(const std::vector<xml_node>& attributes, int32_t family,
     if (!id) continue;
     xml_node value = childNamed(attribute, "Value");
     const FieldInfo* field = fieldById(*id);
+    if (field && !field->custom) continue;
     std::string text = value ? value.child_value() : "";
     out[std::to_string(*id)] = field ? fieldValueFromXml(*field, text) : text;
   }
@@ -191,7 +214,7 @@ json Reader::predecessors(const std::vector<xml_node>& links) const {
   return out;
 }
 
-constexpr std::array<std::string_view, 16> kTaskElements = {"UID",
+constexpr std::array<std::string_view, 15> kTaskElements = {"UID",
                                                             "IsNull",
                                                             "Name",
                                                             "OutlineLevel",
@@ -205,8 +228,7 @@ constexpr std::array<std::string_view, 16> kTaskElements = {"UID",
                                                             "Hyperlink",
                                                             "HyperlinkAddress",
                                                             "IsSubproject",
-                                                            "SubprojectName",
-                                                            "HyperlinkSubAddress"};
+                                                            "SubprojectName"};
 enum TaskElement {
   kTaskUid,
   kTaskIsNull,
@@ -222,8 +244,7 @@ enum TaskElement {
   kTaskHyperlink,
   kTaskHyperlinkAddress,
   kTaskIsSubproject,
-  kTaskSubprojectName,
-  kTaskNative
+  kTaskSubprojectName
 };
 
 // The values of a task that the summary task has as well.
@@ -238,8 +259,7 @@ void Reader::taskValues(json& row, xml_node task, const auto& p) const {
   copyText(row, "wbs", p[kTaskWbs]);
   copyText(row, "hyperlink", p[kTaskHyperlink]);
   copyText(row, "hyperlinkAddress", p[kTaskHyperlinkAddress]);
-  std::array<xml_node, 1> native = {p[kTaskNative]};
-  if (json f = fields(p.repeated, pjTask, native); !f.empty()) row["fields"] = std::move(f);
+  if (json f = fields(task, p.repeated, pjTask); !f.empty()) row["fields"] = std::move(f);
 }
 
 json Reader::task(xml_node task, long long uid, const auto& p) const {
@@ -260,13 +280,9 @@ json Reader::task(xml_node task, long long uid, const auto& p) const {
   return row;
 }
 
-constexpr std::array<std::string_view, 12> kResourceElements = {
-    "UID", "IsNull", "Name", "EmailAddress", "Type", "IsCostResource",
-    // the fields with elements of their own, in the order of nativeFields
-    "Initials", "Code", "Group", "Hyperlink", "HyperlinkAddress", "HyperlinkSubAddress"};
-enum ResourceElement { kResUid, kResIsNull, kResName, kResEmail, kResType, kResIsCost, kResNative };
-// Notes is a resource field with an element of its own too; it is the last of nativeFields.
-constexpr size_t kResourceNative = 7;
+constexpr std::array<std::string_view, 6> kResourceElements = {
+    "UID", "IsNull", "Name", "EmailAddress", "Type", "IsCostResource"};
+enum ResourceElement { kResUid, kResIsNull, kResName, kResEmail, kResType, kResIsCost };
 
 // XML Type 1 is a work resource, 0 a material one; IsCostResource makes a cost resource.
 json Reader::resource(xml_node resource, long long uid, const auto& p) const {
@@ -285,10 +301,7 @@ json Reader::resource(xml_node resource, long long uid, const auto& p) const {
   } else if (type) {
     throw Invalid{"resource Type " + std::to_string(*type) + " is not 0 or 1" + at(resource)};
   }
-  std::array<xml_node, kResourceNative> native{};
-  for (size_t i = 0; i + 1 < kResourceNative; ++i) native[i] = p[kResNative + i];
-  native[kResourceNative - 1] = childNamed(resource, "Notes");
-  if (json f = fields(p.repeated, pjResource, native); !f.empty()) row["fields"] = std::move(f);
+  if (json f = fields(resource, p.repeated, pjResource); !f.empty()) row["fields"] = std::move(f);
   return row;
 }
 
@@ -463,7 +476,9 @@ XmlProject parseDocument(std::string text, const std::string& subject) {
   try {
     XmlProject out;
     auto source = xml::parse(std::move(text));
-    out.project = Reader(*source).project(source->tree.document_element());
+    Reader reader(*source);
+    out.project = reader.project(source->tree.document_element());
+    for (std::string& skipped : reader.skipped) out.skipped.push_back(subject + ": " + skipped);
     out.source = std::move(source);
     return out;
   } catch (const xml::ParseError& error) {

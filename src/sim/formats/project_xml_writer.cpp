@@ -20,6 +20,7 @@
 #include "sim/model/field_values.hpp"
 #include "sim/formats/world_json_values.hpp"
 #include "sim/formats/project_xml.hpp"
+#include "sim/formats/project_xml_fields.hpp"
 #include "sim/formats/project_xml_forms.hpp"
 #include "sim/formats/project_xml_order.hpp"
 #include "sim/formats/xml_schema_values.hpp"
@@ -33,6 +34,7 @@ using pugi::xml_node;
 using namespace xmlforms;
 using xml::childNamed;
 using Order = std::span<const std::string_view>;
+using xmlfields::ElementField;
 
 [[noreturn]] void badValue(const std::string& what, const json& value) {
   throw AutomationError(err::TypeMismatch,
@@ -270,6 +272,8 @@ class Writer {
   void writeAssignments(Element list, xml_node original);
   void writeTaskValues(Element task, const json& row, const std::string& owner);
   void writeFields(Element row, const json& values, int32_t family, const std::string& owner);
+  void writeElementFields(Element row, const std::map<int32_t, std::string>& shown, int32_t family,
+                          const std::string& owner);
   void writeLinks(Element task, const json& row, const std::string& owner);
   void writeResource(Element resource, const json& row, xml_node original, size_t index);
   void writeAssignment(Element assignment, const json& item, xml_node original, long long task,
@@ -400,6 +404,12 @@ XmlFieldValue xmlForm(int32_t id, const std::string& shown) {
   return field ? fieldValueToXml(*field, shown) : XmlFieldValue{shown, std::nullopt};
 }
 
+// A field of the tables that is no custom field: never an ExtendedAttribute of ours.
+bool isBuiltIn(int32_t id) {
+  const FieldInfo* field = fieldById(id);
+  return field && !field->custom;
+}
+
 std::optional<int32_t> fieldIdOf(xml_node attribute) {
   return parseFieldId(xml::trimSpace(textIn(childNamed(attribute, "FieldID"))));
 }
@@ -417,7 +427,7 @@ void Writer::writeFields(Element row, const json& values, int32_t family,
   }
   for (xml_node attribute : attributes) {
     auto id = fieldIdOf(attribute);
-    if (!id) continue;
+    if (!id || isBuiltIn(*id)) continue;  // not the application's: kept
     auto read = shownAsRead(*id, textIn(childNamed(attribute, "Value")));
     auto now = shown.find(*id);
     if (!read && now == shown.end()) continue;  // not the application's: kept
@@ -432,21 +442,43 @@ void Writer::writeFields(Element row, const json& values, int32_t family,
     value.set("Value", checkedText(form.value, owner + " field " + std::to_string(*id)));
     if (form.durationFormat) value.set("DurationFormat", std::to_string(*form.durationFormat));
   }
-  for (const NativeField& native : nativeFields(family)) {
-    auto now = shown.find(native.id);
-    done.insert(native.id);
-    xml_node held = row.find(native.element);
-    std::string text = now == shown.end() ? "" : now->second;
-    if (held && shownAsRead(native.id, textIn(held)).value_or("") == text) continue;
-    writeText(row, native.element, text);
-  }
+  writeElementFields(row, shown, family, owner);
   for (const auto& [id, text] : shown) {
-    if (done.count(id)) continue;
+    const ElementField* own = xmlfields::elementFieldById(family, id);
+    if (done.count(id) || own || isBuiltIn(id)) continue;
     XmlFieldValue form = xmlForm(id, text);
     Element attribute = element(row.insert("ExtendedAttribute"), xmlorder::kFieldValueOrder);
     attribute.set("FieldID", std::to_string(id));
     attribute.set("Value", checkedText(form.value, owner + " field " + std::to_string(id)));
     if (form.durationFormat) attribute.set("DurationFormat", std::to_string(*form.durationFormat));
+  }
+}
+
+// The fields with elements of their own: an element whose value the row still shows is kept as
+// the document wrote it; one the row changed is rewritten in the element's form, and one the row
+// no longer holds goes back to the field's default. A field at its default that the document
+// has no element for gets none.
+void Writer::writeElementFields(Element row, const std::map<int32_t, std::string>& shown,
+                                int32_t family, const std::string& owner) {
+  std::optional<long long> format;
+  if (family == pjTask) format = parseInteger(textIn(row.find("DurationFormat")));
+  for (const ElementField& field : xmlfields::elementFields(family)) {
+    const FieldInfo& info = *fieldById(field.id);
+    auto now = shown.find(field.id);
+    std::string text = now == shown.end() ? defaultFieldText(info) : now->second;
+    xml_node held = row.find(field.element);
+    if (!held && now == shown.end()) continue;
+    if (held) {
+      auto read = xmlfields::fieldText(field, textIn(held), format);
+      if (!read || *read == text) continue;  // a value no field takes stays as it was
+    }
+    int durationFormat = 0;
+    std::string value = xmlfields::elementText(field, text, &durationFormat);
+    row.set(field.element, checkedText(value, owner + " field " + std::to_string(field.id)));
+    // The duration is now in days (or elapsed days), as the row shows it, and no estimate.
+    if (field.form == xmlfields::Form::Duration) {
+      row.set("DurationFormat", std::to_string(durationFormat));
+    }
   }
 }
 

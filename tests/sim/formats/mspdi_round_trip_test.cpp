@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "sim/sim_fixture.hpp"
+#include "sim/model/field_table.hpp"
 #include "support/schema_check.hpp"
 
 namespace marlowick::sim::testing {
@@ -249,6 +252,135 @@ TEST_F(MspdiRoundTrip, ChangedValuesAreWrittenInTheFormsOfTheFormat) {
   EXPECT_EQ(again->GetField(188743783), "3 days");
   EXPECT_EQ(again->GetField(188743786), "$1,234.50");
   EXPECT_EQ(again->GetField(188743899), "Sheet1!A1");
+}
+
+}  // namespace
+}  // namespace marlowick::sim::testing
+
+namespace marlowick::sim::testing {
+namespace {
+
+constexpr int32_t kDuration = 188743709, kWork = 188743680, kMilestone = 188743704,
+                  kPercentWorkComplete = 188743713;
+
+// Minutes of "PT80H30M0S" as the fixtures write durations.
+double isoMinutes(std::string_view text) {
+  unsigned hours = 0, minutes = 0, seconds = 0;
+  std::string t(text);
+  EXPECT_EQ(std::sscanf(t.c_str(), "PT%uH%uM%uS", &hours, &minutes, &seconds), 3) << t;
+  return hours * 60.0 + minutes + seconds / 60.0;
+}
+
+// "10 days", "0.5 days", "1 day", "2 edays"; "40 hrs", "1 hr": the application's text.
+std::string amountText(double amount, const char* one, const char* many) {
+  double rounded = std::round(amount * 100) / 100;
+  std::ostringstream text;
+  text << rounded << (rounded == 1 ? one : many);
+  return text.str();
+}
+
+std::string durationText(pugi::xml_node task) {
+  int format = std::atoi(task.child_value("DurationFormat"));
+  int base = format >= 35 ? format - 32 : format;
+  bool elapsed = base == 4 || base == 6 || base == 8 || base == 10 || base == 12 || base == 20;
+  double minutes = isoMinutes(task.child_value("Duration"));
+  return elapsed ? amountText(minutes / 1440, " eday", " edays")
+                 : amountText(minutes / 480, " day", " days");
+}
+
+std::map<int32_t, Ref<Task>> tasksByUid(const Ref<Project>& project) {
+  std::map<int32_t, Ref<Task>> tasks;
+  for (auto& t : project->GetTasks()->Items()) {
+    if (t) tasks[t->UniqueID()] = t;
+  }
+  return tasks;
+}
+
+// What every task of every fixture shows for Duration, Work, Milestone and % Work Complete is
+// what the file's own elements say, in the application's text.
+TEST_F(MspdiRoundTrip, EveryTaskShowsTheDurationWorkAndMilestoneOfItsElements) {
+  size_t checked = 0;
+  for (const std::string& name : fixtureNames()) {
+    pugi::xml_document file;
+    ASSERT_TRUE(file.load_file((kFixtures / name).c_str()));
+    Ref<Project> project = open(name);
+    auto tasks = tasksByUid(project);
+    for (pugi::xml_node element : file.document_element().child("Tasks").children("Task")) {
+      int32_t uid = std::atoi(element.child_value("UID"));
+      if (uid == 0 || std::string_view(element.child_value("IsNull")) == "1") continue;
+      SCOPED_TRACE(name + " task " + std::to_string(uid));
+      ASSERT_TRUE(tasks.count(uid));
+      const Ref<Task>& task = tasks[uid];
+      if (element.child("Duration")) EXPECT_EQ(task->GetField(kDuration), durationText(element));
+      if (element.child("Work")) {
+        EXPECT_EQ(task->GetField(kWork),
+                  amountText(isoMinutes(element.child_value("Work")) / 60, " hr", " hrs"));
+      }
+      EXPECT_EQ(task->GetField(kMilestone),
+                std::string_view(element.child_value("Milestone")) == "1" ? "Yes" : "No");
+      if (element.child("PercentWorkComplete")) {
+        EXPECT_EQ(task->GetField(kPercentWorkComplete),
+                  std::string(element.child_value("PercentWorkComplete")) + "%");
+      }
+      ++checked;
+    }
+    app->FileClose(Variant(0));
+    fs::remove(dir / name);
+  }
+  EXPECT_GT(checked, 400u);
+}
+
+// The Task element of the saved document with the unique ID.
+pugi::xml_node taskElement(const pugi::xml_document& saved, int32_t uid) {
+  for (pugi::xml_node task : saved.document_element().child("Tasks").children("Task")) {
+    if (std::atoi(task.child_value("UID")) == uid) return task;
+  }
+  return {};
+}
+
+// Built-in fields written through the row change the file's own elements; none of them is ever
+// written as an ExtendedAttribute.
+TEST_F(MspdiRoundTrip, BuiltInFieldsAreWrittenToTheirOwnElements) {
+  const struct {
+    int32_t field;
+    const char* text;
+    const char* element;
+    const char* written;
+  } cases[] = {
+      {kDuration, "2.5 days", "Duration", "PT20H0M0S"},
+      {kWork, "12 hrs", "Work", "PT12H0M0S"},
+      {kMilestone, "Yes", "Milestone", "1"},
+      {kPercentWorkComplete, "40%", "PercentWorkComplete", "40"},
+  };
+  for (const std::string& name : {std::string("mspdirelations.xml"),
+                                  std::string("task-durations-project2019-mspdi.xml")}) {
+    Ref<Project> project = open(name);
+    Ref<Task> task = firstTask(project);
+    for (const auto& c : cases) task->SetField(c.field, c.text);
+    Ref<Task> added = project->GetTasks()->Add(Variant("Added"), Variant());
+    added->SetField(kDuration, "3 days");
+    pugi::xml_document saved;
+    ASSERT_TRUE(saved.load_file(save(project, name).c_str()));
+    pugi::xml_node element = taskElement(saved, task->UniqueID());
+    for (const auto& c : cases) {
+      SCOPED_TRACE(name + " " + c.element);
+      EXPECT_STREQ(element.child_value(c.element), c.written);
+      EXPECT_EQ(std::distance(element.children(c.element).begin(),
+                              element.children(c.element).end()),
+                1);
+    }
+    EXPECT_STREQ(element.child_value("DurationFormat"), "7");
+    EXPECT_STREQ(taskElement(saved, added->UniqueID()).child_value("Duration"), "PT24H0M0S");
+    for (pugi::xml_node t : saved.document_element().child("Tasks").children("Task")) {
+      for (pugi::xml_node a : t.children("ExtendedAttribute")) {
+        int32_t id = std::atoi(a.child_value("FieldID"));
+        const FieldInfo* field = fieldById(id);
+        EXPECT_TRUE(!field || field->custom) << name << ": ExtendedAttribute " << id;
+      }
+    }
+    app->FileClose(Variant(0));
+    fs::remove(dir / name);
+  }
 }
 
 }  // namespace

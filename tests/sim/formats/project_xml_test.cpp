@@ -89,12 +89,12 @@ TEST(ReadProjectXml, ReadsTheFieldsOfAKnownTaskAndItsLinkLagInMinutes) {
   EXPECT_EQ(project["finish"], "2006-09-25T17:00:00");
   // The summary task's own fields, as a task's.
   EXPECT_EQ(project["summary"], json::parse(R"({
-    "name": "mspdirelations.xml", "type": 1, "wbs": "0",
+    "name": "mspdirelations.xml", "type": 1, "wbs": "0", "fields": {"188743709": "3 days"},
     "start": "2006-09-21T08:00:00", "finish": "2006-09-25T17:00:00"})"));
   const json* task = taskByUid(project, 3);
   ASSERT_NE(task, nullptr);
   EXPECT_EQ(*task, json::parse(R"({
-    "uid": 3, "name": "Task 3", "outlineLevel": 1, "wbs": "3",
+    "uid": 3, "name": "Task 3", "outlineLevel": 1, "wbs": "3", "fields": {"188743709": "1 day"},
     "start": "2006-09-25T08:00:00", "finish": "2006-09-25T17:00:00",
     "predecessors": [{"uid": 2, "type": 3, "lag": 480}]})"));
 }
