@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "common/automation_error.hpp"
+#include "common/dates.hpp"
 #include "msproject/automation.hpp"
 #include "sim/model/errors.hpp"
 #include "sim/model/field_table.hpp"
 #include "sim/model/field_values.hpp"
+#include "sim/model/state.hpp"
 #include "sim/formats/world_json_values.hpp"
 #include "sim/formats/project_xml.hpp"
 #include "sim/formats/project_xml_fields.hpp"
@@ -271,6 +273,8 @@ class Writer {
   void writeResources(Element list, xml_node original);
   void writeAssignments(Element list, xml_node original);
   void writeTaskValues(Element task, const json& row, const std::string& owner);
+  std::optional<std::string> absentDate(const json& row, bool finish, bool summary) const;
+  bool summaryAsRead(xml_node original) const;
   void writeFields(Element row, const json& values, int32_t family, const std::string& owner);
   void writeElementFields(Element row, const std::map<int32_t, std::string>& shown, int32_t family,
                           const std::string& owner);
@@ -352,22 +356,39 @@ void writeInteger(Element e, std::string_view name, const json& row, const char*
   writeInteger(e, name, optionalInteger(row, key, otherwise, owner), otherwise, row.contains(key));
 }
 
+// A date: kept when the document holds it already; one the document lacks is left out while it
+// is the date the application took for it (absentMeans).
 void writeDate(Element e, std::string_view name, const json& row, const char* key,
-               const std::string& owner) {
+               const std::string& owner, const std::optional<std::string>& absentMeans = {}) {
   auto v = row.find(key);
   if (v == row.end()) return;
   std::string date = dateValue(*v, owner + " " + key);
   xml_node held = e.find(name);
-  if (held && normalDate(textIn(held)) == date) return;
+  if (held ? normalDate(textIn(held)) == date : absentMeans == date) return;
   e.set(name, date);
 }
 
+// What a row of the document without a Start or Finish was given when it was read: the
+// project's start, and the finish a task gets without one (the summary task's: the project's).
+std::optional<std::string> Writer::absentDate(const json& row, bool finish, bool summary) const {
+  if (!source_) return std::nullopt;
+  auto projectDate = project_.find(finish ? "finish" : "start");
+  if (projectDate == project_.end() || !projectDate->is_string()) return std::nullopt;
+  if (!finish || summary) return normalDate(projectDate->get<std::string>());
+  auto start = row.find("start");
+  auto date = start != row.end() && start->is_string() ? parseIsoDate(start->get<std::string>())
+                                                       : std::nullopt;
+  if (!date) return std::nullopt;
+  return formatIsoDate(defaultFinish(*date));
+}
+
 void Writer::writeTaskValues(Element task, const json& row, const std::string& owner) {
+  bool summary = &row == &summary_;
   writeInteger(task, "Type", row, "type", 0, owner);
   writeText(task, "WBS", row, "wbs", owner);
   writeInteger(task, "Priority", row, "priority", 500, owner);
-  writeDate(task, "Start", row, "start", owner);
-  writeDate(task, "Finish", row, "finish", owner);
+  writeDate(task, "Start", row, "start", owner, absentDate(row, false, summary));
+  writeDate(task, "Finish", row, "finish", owner, absentDate(row, true, summary));
   writeInteger(task, "PercentComplete", row, "percentComplete", 0, owner);
   writeText(task, "Hyperlink", row, "hyperlink", owner);
   writeText(task, "HyperlinkAddress", row, "hyperlinkAddress", owner);
@@ -587,27 +608,43 @@ void writeSubproject(Element task, const std::string& subproject) {
   writeText(task, "SubprojectName", subproject);
 }
 
+// Whether the summary task is as the application made it for a document without one: the name
+// the document gave it, the project's start and finish, nothing else.
+bool Writer::summaryAsRead(xml_node original) const {
+  for (const auto& [key, value] : summary_.items()) {
+    if (key != "name" && key != "start" && key != "finish") return false;
+  }
+  if (readName_ && summary_.contains("name") && summary_["name"] != *readName_) return false;
+  return summary_.value("start", json()) == project_.value("start", json()) &&
+         summary_.value("finish", json()) == project_.value("finish", json()) && original;
+}
+
 void Writer::writeTasks(Element list, xml_node original) {
   auto held = rowsByUid(original);
-  Element summary = rowElement(list.node(), held, 0, "Task", xmlorder::kTaskOrder, prefix_);
-  summary.set("ID", "0");
-  std::string name = optionalText(summary_, "name", "summary");
-  if (!readName_ || *readName_ != name) writeText(summary, "Name", name, summary_.contains("name"));
-  writeInteger(summary, "OutlineLevel", 0, -1);
-  writeTaskValues(summary, summary_, "summary");
+  // A document without a summary task gets one only when the summary task changed.
+  if (held.count(0) || !summaryAsRead(original)) {
+    Element summary = rowElement(list.node(), held, 0, "Task", xmlorder::kTaskOrder, prefix_);
+    if (!held.count(0) || summary.find("ID")) summary.set("ID", "0");
+    std::string name = optionalText(summary_, "name", "summary");
+    if (!readName_ || *readName_ != name) {
+      writeText(summary, "Name", name, summary_.contains("name"));
+    }
+    writeInteger(summary, "OutlineLevel", 0, held.count(0) ? 0 : -1);
+    writeTaskValues(summary, summary_, "summary");
+  }
   const json& tasks = listOf(project_, "tasks");
   for (size_t row = 0; row < tasks.size(); ++row) {
     const json& task = tasks[row];
     if (!task.is_object()) badValue("task " + std::to_string(row + 1), task);
     long long uid = taskUids_[row];
     std::string owner = "task " + std::to_string(uid);
+    xml_node was = held.count(uid) ? held[uid] : xml_node();
     Element e = rowElement(list.node(), held, uid, "Task", xmlorder::kTaskOrder, prefix_);
-    e.set("ID", std::to_string(row + 1));
+    if (!was || e.find("ID")) e.set("ID", std::to_string(row + 1));
     if (isBlank(task)) {
       e.set("IsNull", "1");
       continue;
     }
-    xml_node was = held.count(uid) ? held[uid] : xml_node();
     if (!was) e.set("IsNull", "0");
     writeText(e, "Name", task, "name", owner);
     writeInteger(e, "OutlineLevel", task, "outlineLevel", 1, owner);
@@ -632,7 +669,11 @@ void Writer::writeResource(Element e, const json& resource, xml_node original, s
   std::string_view heldType = xml::trimSpace(textIn(e.find("Type")));
   std::string_view heldCost = xml::trimSpace(textIn(e.find("IsCostResource")));
   bool wasCost = heldCost == "1" || heldCost == "true" || heldType == "2";
-  long long was = wasCost ? 2 : heldType == "0" ? 1 : heldType == "1" ? 0 : -1;
+  // Without a Type, the resource was read as a work resource.
+  long long was = wasCost           ? 2
+                  : heldType == "0" ? 1
+                  : heldType == "1" || (heldType.empty() && !e.find("Type")) ? 0
+                                                                              : -1;
   if (!original || was != type) {
     e.set("Type", type == 0 ? "1" : "0");
     e.set("IsCostResource", type == 2 ? "1" : "0");
@@ -675,8 +716,9 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
   if (!original || amountAsHeld(minutesJson(heldDelay), false) != amountAsHeld(delay, false)) {
     e.set("Delay", std::to_string(tenths(delayMinutes, owner + " delay", delay)));
   }
-  if (!original || !heldWork ||
-      amountAsHeld(minutesJson(*heldWork), false) != amountAsHeld(work, false)) {
+  // Without a Work element the assignment was read with none.
+  if (!original || (!heldWork && e.find("Work")) ||
+      amountAsHeld(minutesJson(heldWork.value_or(0)), false) != amountAsHeld(work, false)) {
     e.set("Work", xml::formatDuration(workMinutes));
   }
   json units = item.value("units", json(1));
@@ -773,10 +815,21 @@ void Writer::writeRoot(Element root, xml_node original) {
   if (!readName_ || (*readName_ != name && title && textIn(title) == *readName_)) {
     writeText(root, "Title", name, summary_.contains("name"));
   }
-  writeDate(root, "StartDate", project_, "start", "project");
-  writeDate(root, "FinishDate", project_, "finish", "project");
+  // Without them, the project was given the application's own start and finish.
+  std::optional<std::string> start, finish;
+  if (original) {
+    start = formatIsoDate(fromParts(kDefaultProjectStart));
+    finish = formatIsoDate(fromParts(kDefaultProjectFinish));
+  }
+  writeDate(root, "StartDate", project_, "start", "project", start);
+  writeDate(root, "FinishDate", project_, "finish", "project", finish);
   // Collections are rebuilt in their places; those the document lacks are added when needed.
-  bool rows = !listOf(project_, "tasks").empty() || !listOf(project_, "resources").empty();
+  bool tasks = !listOf(project_, "tasks").empty() || !summaryAsRead(original);
+  bool resources = !listOf(project_, "resources").empty();
+  bool assignments = false;
+  for (const json& task : listOf(project_, "tasks")) {
+    assignments = assignments || (task.is_object() && !listOf(task, "assignments").empty());
+  }
   struct Collection {
     std::string_view name;
     void (Writer::*write)(Element, xml_node);
@@ -784,9 +837,9 @@ void Writer::writeRoot(Element root, xml_node original) {
   };
   const Collection collections[] = {
       {"ExtendedAttributes", &Writer::writeDefinitions, !titles_.empty()},
-      {"Tasks", &Writer::writeTasks, !original || rows},
-      {"Resources", &Writer::writeResources, !original || rows},
-      {"Assignments", &Writer::writeAssignments, !original || rows},
+      {"Tasks", &Writer::writeTasks, !original || tasks},
+      {"Resources", &Writer::writeResources, !original || resources},
+      {"Assignments", &Writer::writeAssignments, !original || assignments},
   };
   for (const Collection& c : collections) {
     xml_node list = root.find(c.name);
@@ -843,6 +896,11 @@ std::string Writer::format() {
   xml_node original = source_ ? source_->tree.document_element() : xml_node();
   xml_node root;
   if (original) {
+    // Comments and processing instructions around the root element stay in their places.
+    for (xml_node node = source_->tree.first_child(); node; node = node.next_sibling()) {
+      if (node == original) break;
+      if (node.type() == pugi::node_comment || node.type() == pugi::node_pi) out.append_copy(node);
+    }
     // Everything but the collections, which are written from the state.
     root = out.append_child(original.name());
     for (pugi::xml_attribute a : original.attributes()) root.append_copy(a);
@@ -866,6 +924,10 @@ std::string Writer::format() {
     fresh.set("CurrencyCode", "USD");
   }
   writeRoot(element(root, xmlorder::kProjectOrder), original);
+  for (xml_node node = original ? original.next_sibling() : xml_node(); node;
+       node = node.next_sibling()) {
+    if (node.type() == pugi::node_comment || node.type() == pugi::node_pi) out.append_copy(node);
+  }
   TextWriter text;
   out.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
   return std::move(text.text);

@@ -16,6 +16,7 @@ namespace {
 // first character data is kept in the element (half the nodes of a project document).
 constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
                               pugi::parse_declaration | pugi::parse_doctype |
+                              pugi::parse_comments | pugi::parse_pi |
                               pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
 
 }  // namespace

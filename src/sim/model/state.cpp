@@ -194,8 +194,8 @@ std::shared_ptr<ProjectData> State::newProject(const std::string& name,
   auto p = std::make_shared<ProjectData>();
   p->name = name;
   p->fullName = fullName;
-  p->start = fromParts({2025, 1, 6, 8, 0, 0});
-  p->finish = fromParts({2025, 1, 6, 17, 0, 0});
+  p->start = fromParts(kDefaultProjectStart);
+  p->finish = fromParts(kDefaultProjectFinish);
   p->summary = std::make_shared<TaskRow>();
   p->summary->summary = true;
   p->summary->project = p.get();

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/dates.hpp"
 #include "common/variant.hpp"
 #include "sim/faults/call_counter.hpp"
 
@@ -213,6 +214,10 @@ class State {
   mutable std::unordered_map<const ProjectData*, std::unique_ptr<OutlineIndex>> outlines_;
   mutable std::unordered_map<const ProjectData*, bool> flat_;
 };
+
+// The start and finish of a project that gives none.
+inline constexpr DateParts kDefaultProjectStart = {2025, 1, 6, 8, 0, 0};
+inline constexpr DateParts kDefaultProjectFinish = {2025, 1, 6, 17, 0, 0};
 
 // The finish a task gets when none is given: nine hours after its start, but no later than the
 // last second dates reach (9999-12-31 23:59:59), so that it can be written and read again.

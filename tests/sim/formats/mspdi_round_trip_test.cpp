@@ -385,3 +385,47 @@ TEST_F(MspdiRoundTrip, BuiltInFieldsAreWrittenToTheirOwnElements) {
 
 }  // namespace
 }  // namespace marlowick::sim::testing
+
+namespace marlowick::sim::testing {
+namespace {
+
+// Documents of other producers, as small as shows each: saved unchanged, a reader sees the same
+// document (comments and processing instructions included), nothing added.
+TEST_F(MspdiRoundTrip, AnUnchangedSaveAddsNothing) {
+  const struct {
+    const char* name;
+    const char* document;
+  } cases[] = {
+      {"no-title.xml", R"(<?xml version="1.0"?>
+<Project xmlns="http://schemas.microsoft.com/project"><Name>no-title.xml</Name>
+<Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name><OutlineLevel>1</OutlineLevel></Task></Tasks>
+</Project>)"},
+      {"no-work.xml", R"(<?xml version="1.0"?>
+<!-- written by hand -->
+<?producer version="2"?>
+<Project xmlns="http://schemas.microsoft.com/project"><Name>no-work.xml</Name><Title>T</Title>
+<Tasks><Task><UID>1</UID><ID>1</ID><Name>A</Name><OutlineLevel>1</OutlineLevel><!-- note --></Task></Tasks>
+<Resources><Resource><UID>1</UID><ID>1</ID><Name>R</Name></Resource></Resources>
+<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID></Assignment></Assignments>
+</Project>)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / c.name) << c.document;
+    app->FileOpen((dir / c.name).string());
+    fs::path saved = save(app->ActiveProject(), c.name);
+    EXPECT_EQ(difference(dir / c.name, saved), "");
+    std::ifstream in(saved);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* kept : {"<!-- written by hand -->", "<?producer version=\"2\"?>", "<!-- note -->"}) {
+      if (std::string_view(c.document).find(kept) != std::string_view::npos) {
+        EXPECT_NE(text.str().find(kept), std::string::npos) << kept;
+      }
+    }
+    app->FileClose(Variant(0));
+  }
+}
+
+}  // namespace
+}  // namespace marlowick::sim::testing
