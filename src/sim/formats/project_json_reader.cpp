@@ -1,6 +1,7 @@
 #include "sim/formats/project_json_reader.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -11,9 +12,9 @@
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
 #include "sim/formats/document_file.hpp"
+#include "sim/formats/world_json_values.hpp"
 #include "sim/model/field_table.hpp"
 #include "sim/model/field_values.hpp"
-#include "sim/formats/world_json_values.hpp"
 #include "sim/model/row_fields.hpp"
 
 namespace marlowick::sim {
@@ -40,6 +41,20 @@ std::string fieldText(const json& value, const std::string& where) {
   if (value.is_boolean()) return value.get<bool>() ? "Yes" : "No";
   if (value.is_number()) return formatDouble(value.get<double>());
   badWorld(where, "expected a text");
+}
+
+std::optional<double> unitsNumber(const Variant& units) {
+  switch (units.type()) {
+    case Variant::Type::Integer:
+      return units.asInteger();
+    case Variant::Type::Long:
+      return units.asLong();
+    case Variant::Type::Double:
+      if (std::isfinite(units.asDouble())) return units.asDouble();
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
 }
 
 Variant amountOf(const json& object, const char* key, const std::string& where, bool percent) {
@@ -177,6 +192,7 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
     readProperty(*p, properties[i], placeOf(where, "properties") + "[" + std::to_string(i) + "]");
   }
   State::renumber(*p);
+  p->wbsFromOutline = hasOutlineWbs(*p);
   linkInside();
   p->nextTaskUid = static_cast<int32_t>(
       integerOf(project, "nextTaskUid", where, p->nextTaskUid, p->nextTaskUid, kMaxLong));
@@ -336,8 +352,10 @@ void ProjectReader::readAssignments(TaskRow& row, const json& list, const std::s
     assignment->task = &row;
     assignment->resource = found->second;
     if (auto u = a.find("units"); u != a.end()) {
+      // A number, or a number tagged with its type ({"Double": 2.0}, as an integral Double is
+      // saved).
       assignment->units = variantFromJson(*u, placeOf(place, "units"));
-      if (!u->is_number()) badWorld(placeOf(place, "units"), "expected a number");
+      if (!unitsNumber(assignment->units)) badWorld(placeOf(place, "units"), "expected a number");
     }
     assignment->work = amountOf(a, "work", place, false);
     assignment->delay = amountOf(a, "delay", place, false);

@@ -94,7 +94,8 @@ std::optional<std::string> fieldText(const ElementField& field, std::string_view
       if (text.empty() || text[0] != 'P') return std::nullopt;
       auto minutes = parseDuration(text, 1);
       if (!minutes || minutes->minutes < 0) return std::nullopt;
-      if (field.form == Form::Work) return normaliseField(info, formatDouble(minutes->minutes) + "m");
+      if (field.form == Form::Work)
+        return normaliseField(info, formatDouble(minutes->minutes) + "m");
       bool elapsed = durationFormat && isElapsedFormat(*durationFormat);
       return normaliseField(info, formatDouble(minutes->minutes) + (elapsed ? "em" : "m"));
     }

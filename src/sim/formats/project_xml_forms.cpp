@@ -7,8 +7,9 @@
 #include "common/dates.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
-#include "sim/model/field_values.hpp"
+#include "sim/formats/xml_document.hpp"
 #include "sim/formats/xml_schema_values.hpp"
+#include "sim/model/field_values.hpp"
 
 namespace marlowick::sim::xmlforms {
 namespace {
@@ -78,6 +79,23 @@ std::optional<std::string> normalDate(std::string_view text) {
     return std::string(text);
   }
   return std::nullopt;
+}
+
+long long outlineLevelOffset(pugi::xml_node tasks) {
+  for (pugi::xml_node task = tasks.first_child(); task; task = task.next_sibling()) {
+    if (task.type() != pugi::node_element) continue;
+    pugi::xml_node uid, level, blank;
+    for (pugi::xml_node child = task.first_child(); child; child = child.next_sibling()) {
+      std::string_view name = xml::localName(child);
+      if (name == "UID") uid = child;
+      if (name == "OutlineLevel") level = child;
+      if (name == "IsNull") blank = child;
+    }
+    if (parseInteger(uid.child_value()).value_or(0) == 0) continue;
+    if (xml::trimSpace(blank.child_value()) == "1") continue;
+    if (level && parseInteger(level.child_value()) == 0) return 1;
+  }
+  return 0;
 }
 
 std::string fieldValueFromXml(const FieldInfo& field, std::string_view value) {

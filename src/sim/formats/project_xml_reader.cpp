@@ -2,21 +2,23 @@
 #include "sim/formats/project_xml.hpp"
 
 #include <array>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "common/automation_error.hpp"
+#include "common/dates.hpp"
 #include "input/user_file.hpp"
 #include "msproject/automation.hpp"
+#include "sim/formats/project_xml_fields.hpp"
+#include "sim/formats/project_xml_forms.hpp"
+#include "sim/formats/xml_document.hpp"
+#include "sim/formats/xml_schema_values.hpp"
 #include "sim/model/errors.hpp"
 #include "sim/model/field_table.hpp"
 #include "sim/model/field_values.hpp"
-#include "sim/formats/project_xml_fields.hpp"
-#include "sim/formats/project_xml_forms.hpp"
-#include "sim/formats/xml_schema_values.hpp"
-#include "sim/formats/xml_document.hpp"
 
 namespace marlowick::sim {
 
@@ -28,6 +30,11 @@ using namespace xmlforms;
 using xml::childNamed;
 
 constexpr int32_t kFileError = 1004;
+// The largest lag, delay or work the application holds: some two billion minutes.
+constexpr double kMostMinutes = 2e9;
+constexpr long long kMostTenths = 20000000000LL;
+// The first day dates reach: 100-01-01.
+constexpr double kFirstDay = -657434;
 
 // A fault in the document; the caller names the document.
 struct Invalid {
@@ -73,7 +80,10 @@ class Reader {
   std::string at(xml_node e) const {
     return " (line " + std::to_string(xml::lineOf(document_, e)) + ")";
   }
-  std::optional<long long> integer(xml_node parent, xml_node child) const;
+  std::optional<long long> integer(xml_node child, long long least = LLONG_MIN,
+                                   long long most = LLONG_MAX) const;
+  void copyDate(json& to, const char* key, xml_node from) const;
+  void outlineLevel(json& row, xml_node element) const;
   long long required(xml_node parent, xml_node child, std::string_view name) const;
   bool flag(xml_node parent, xml_node child) const;
   std::optional<int32_t> fieldId(xml_node attribute) const;
@@ -86,8 +96,7 @@ class Reader {
   json resource(xml_node resource, long long uid, const auto& picked) const;
   json assignment(xml_node assignment, long long resourceUid, const auto& picked) const;
   json summary(xml_node root, xml_node summaryTask) const;
-  json tasks(xml_node root, xml_node& summaryTask,
-             std::unordered_map<long long, size_t>& rows) const;
+  json tasks(xml_node root, xml_node& summaryTask, std::unordered_map<long long, size_t>& rows);
   json resources(xml_node root, std::unordered_set<long long>& known) const;
   void attachAssignments(xml_node root, json& tasks,
                          const std::unordered_map<long long, size_t>& rows,
@@ -96,6 +105,8 @@ class Reader {
   void checkRoot(xml_node root) const;
 
   const xml::Document& document_;
+  long long levelOffset_ = 0;
+  mutable long long lastLevel_ = 0;
 
  public:
   // The values skipped, each with its line and element.
@@ -109,18 +120,26 @@ void Reader::skip(xml_node element, const std::string& why) const {
                     std::string(xml::localName(element)) + "> '" + text + "' skipped: " + why);
 }
 
-std::optional<long long> Reader::integer(xml_node parent, xml_node child) const {
+// A whole number from least to most; a value that is none is skipped.
+std::optional<long long> Reader::integer(xml_node child, long long least, long long most) const {
   if (!child) return std::nullopt;
   auto value = parseInteger(child.child_value());
   if (!value) {
-    throw Invalid{std::string(xml::localName(parent)) + " " + std::string(xml::localName(child)) +
-                  " '" + child.child_value() + "' is not a whole number" + at(child)};
+    skip(child, "is not a whole number");
+  } else if (*value < least || *value > most) {
+    skip(child, "is not a number from " + std::to_string(least) + " to " + std::to_string(most));
+    value.reset();
   }
   return value;
 }
 
+// The numbers that tie the rows together: without them the document cannot be read.
 long long Reader::required(xml_node parent, xml_node child, std::string_view name) const {
-  auto value = integer(parent, child);
+  auto value = child ? parseInteger(child.child_value()) : std::nullopt;
+  if (child && !value) {
+    throw Invalid{std::string(xml::localName(parent)) + " " + std::string(xml::localName(child)) +
+                  " '" + child.child_value() + "' is not a whole number" + at(child)};
+  }
   if (!value) {
     throw Invalid{"a " + std::string(xml::localName(parent)) + " has no " + std::string(name) +
                   at(parent)};
@@ -133,29 +152,35 @@ bool Reader::flag(xml_node parent, xml_node child) const {
   std::string_view text = xml::trimSpace(child.child_value());
   if (text == "1" || text == "true") return true;
   if (text == "0" || text == "false" || text.empty()) return false;
-  throw Invalid{std::string(xml::localName(parent)) + " " + std::string(xml::localName(child)) +
-                " '" + child.child_value() + "' is not a boolean" + at(child)};
+  (void)parent;
+  skip(child, "is not a boolean");
+  return false;
 }
 
 void copyText(json& to, const char* key, xml_node from) {
   if (from) to[key] = from.child_value();
 }
 
-// Dates in another form than the usual one are kept as written.
-void copyDate(json& to, const char* key, xml_node from) {
-  if (from) to[key] = normalDate(from.child_value()).value_or(from.child_value());
+// A date the application takes (years 100 to 9999); another is skipped.
+void Reader::copyDate(json& to, const char* key, xml_node from) const {
+  if (!from) return;
+  auto date = normalDate(from.child_value());
+  if (date && !parseIsoDate(*date)) date.reset();
+  if (date && parseIsoDate(*date)->serial < kFirstDay) date.reset();
+  if (!date) {
+    skip(from, "is not a date");
+    return;
+  }
+  to[key] = *date;
 }
 
-// The FieldID of an ExtendedAttribute element; nothing without one. Any other text than a 32-bit
-// whole number in decimal makes the document unreadable.
+// The FieldID of an ExtendedAttribute element; nothing without one, or for any other text than a
+// 32-bit whole number in decimal (skipped).
 std::optional<int32_t> Reader::fieldId(xml_node attribute) const {
   xml_node child = childNamed(attribute, "FieldID");
   if (!child) return std::nullopt;
   auto id = parseFieldId(xml::trimSpace(child.child_value()));
-  if (!id) {
-    throw Invalid{"ExtendedAttribute FieldID '" + std::string(child.child_value()) +
-                  "' is not a field id (a 32-bit whole number in decimal)" + at(child)};
-  }
+  if (!id) skip(child, "is not a field id (a 32-bit whole number in decimal)");
   return id;
 }
 
@@ -192,8 +217,8 @@ json Reader::fields(xml_node row, const std::vector<xml_node>& attributes, int32
 
 // LinkLag is in tenths of a minute, except for the percentage formats 19 and 20.
 json Reader::lag(xml_node link) const {
-  long long lag = integer(link, childNamed(link, "LinkLag")).value_or(0);
-  long long format = integer(link, childNamed(link, "LagFormat")).value_or(7);
+  long long lag = integer(childNamed(link, "LinkLag"), -kMostTenths, kMostTenths).value_or(0);
+  long long format = integer(childNamed(link, "LagFormat")).value_or(7);
   if (format == 19 || format == 20) return std::to_string(lag) + "%";
   return minutesJson(static_cast<double>(lag) / 10);
 }
@@ -205,7 +230,7 @@ json Reader::predecessors(const std::vector<xml_node>& links) const {
     if (xml::localName(link) != "PredecessorLink") continue;
     if (flag(link, childNamed(link, "CrossProject"))) continue;
     json item = {{"uid", required(link, childNamed(link, "PredecessorUID"), "PredecessorUID")}};
-    if (long long type = integer(link, childNamed(link, "Type")).value_or(1); type != 1) {
+    if (long long type = integer(childNamed(link, "Type"), 0, 3).value_or(1); type != 1) {
       item["type"] = type;
     }
     if (json amount = lag(link); amount != json(0)) item["lag"] = std::move(amount);
@@ -253,13 +278,30 @@ void Reader::taskValues(json& row, xml_node task, const auto& p) const {
   copyDate(row, "start", p[kTaskStart]);
   copyDate(row, "finish", p[kTaskFinish]);
   // Values the application takes by default are left out: a large document is read faster.
-  if (auto v = integer(task, p[kTaskPriority]); v && *v != 500) row["priority"] = *v;
-  if (auto v = integer(task, p[kTaskType]); v && *v != 0) row["type"] = *v;
-  if (auto v = integer(task, p[kTaskPercentComplete]); v && *v != 0) row["percentComplete"] = *v;
+  if (auto v = integer(p[kTaskPriority], 0, 1000); v && *v != 500) row["priority"] = *v;
+  if (auto v = integer(p[kTaskType], 0, 2); v && *v != 0) row["type"] = *v;
+  if (auto v = integer(p[kTaskPercentComplete], 0, 100); v && *v != 0) {
+    row["percentComplete"] = *v;
+  }
   copyText(row, "wbs", p[kTaskWbs]);
   copyText(row, "hyperlink", p[kTaskHyperlink]);
   copyText(row, "hyperlinkAddress", p[kTaskHyperlinkAddress]);
   if (json f = fields(task, p.repeated, pjTask); !f.empty()) row["fields"] = std::move(f);
+}
+
+// Outline levels counted from 0 at the top (as other producers write them) are read one deeper;
+// a level deeper than one below the row before is skipped (the row goes to the top level).
+void Reader::outlineLevel(json& row, xml_node element) const {
+  auto level = integer(element);
+  if (level) {
+    *level += levelOffset_;
+    if (*level < 1 || *level > lastLevel_ + 1) {
+      skip(element, "is not an outline level after the row before");
+      level.reset();
+    }
+  }
+  if (level) row["outlineLevel"] = *level;
+  lastLevel_ = level.value_or(1);
 }
 
 json Reader::task(xml_node task, long long uid, const auto& p) const {
@@ -268,8 +310,12 @@ json Reader::task(xml_node task, long long uid, const auto& p) const {
     row["blank"] = true;
     return row;
   }
-  copyText(row, "name", p[kTaskName]);
-  if (auto level = integer(task, p[kTaskOutlineLevel])) row["outlineLevel"] = *level;
+  if (xml_node name = p[kTaskName]; name && textLength(name.child_value()) > 255) {
+    skip(name, "is longer than a task name (255 characters)");
+  } else {
+    copyText(row, "name", name);
+  }
+  outlineLevel(row, p[kTaskOutlineLevel]);
   taskValues(row, task, p);
   if (json links = predecessors(p.repeated); !links.empty()) row["predecessors"] = std::move(links);
   xml_node subproject = p[kTaskSubprojectName];
@@ -293,13 +339,11 @@ json Reader::resource(xml_node resource, long long uid, const auto& p) const {
   }
   copyText(row, "name", p[kResName]);
   copyText(row, "email", p[kResEmail]);
-  auto type = integer(resource, p[kResType]);
+  auto type = integer(p[kResType], 0, 2);
   if (flag(resource, p[kResIsCost]) || type == 2) {
     row["type"] = 2;
   } else if (type == 0 || type == 1) {
     row["type"] = 1 - *type;
-  } else if (type) {
-    throw Invalid{"resource Type " + std::to_string(*type) + " is not 0 or 1" + at(resource)};
   }
   if (json f = fields(resource, p.repeated, pjResource); !f.empty()) row["fields"] = std::move(f);
   return row;
@@ -309,28 +353,35 @@ constexpr std::array<std::string_view, 6> kAssignmentElements = {"UID",  "TaskUI
                                                                  "Work", "Delay",   "Units"};
 enum AssignmentElement { kAsgUid, kAsgTask, kAsgResource, kAsgWork, kAsgDelay, kAsgUnits };
 
+// Units as a whole number when they are one that a 64-bit integer holds exactly, else as they are.
+json unitsJson(double units) {
+  if (units == std::floor(units) && std::fabs(units) <= 9007199254740992.0) {
+    return json(static_cast<long long>(units));
+  }
+  return json(units);
+}
+
 json Reader::assignment(xml_node assignment, long long resourceUid, const auto& p) const {
+  (void)assignment;
   double work = 0;
   if (xml_node text = p[kAsgWork]) {
     auto minutes = xml::durationMinutes(xml::trimSpace(text.child_value()));
-    if (!minutes) {
-      throw Invalid{"assignment Work '" + std::string(text.child_value()) + "' is not a duration" +
-                    at(assignment)};
+    if (!minutes || *minutes < 0 || *minutes > kMostMinutes) {
+      skip(text, "is not an amount of work");
+    } else {
+      work = *minutes;
     }
-    work = *minutes;
   }
-  double delay = static_cast<double>(integer(assignment, p[kAsgDelay]).value_or(0)) / 10;
+  auto tenths = integer(p[kAsgDelay], 0, kMostTenths);
+  double delay = static_cast<double>(tenths.value_or(0)) / 10;
   json out = {{"resource", resourceUid}, {"work", minutesJson(work)}};
   if (delay != 0) out["delay"] = minutesJson(delay);
   if (xml_node units = p[kAsgUnits]) {
     auto value = parseNumber(units.child_value());
-    if (!value) {
-      throw Invalid{"assignment Units '" + std::string(units.child_value()) + "' is not a number" +
-                    at(units)};
-    }
-    if (*value != 1) {
-      out["units"] =
-          *value == std::floor(*value) ? json(static_cast<long long>(*value)) : json(*value);
+    if (!value || *value < 0) {
+      skip(units, "is not a number of units");
+    } else if (*value != 1) {
+      out["units"] = unitsJson(*value);
     }
   }
   return out;
@@ -404,9 +455,10 @@ void dropUnknownLinks(json& tasks, const std::unordered_set<long long>& known) {
 }
 
 json Reader::tasks(xml_node root, xml_node& summaryTask,
-                   std::unordered_map<long long, size_t>& rows) const {
+                   std::unordered_map<long long, size_t>& rows) {
   json out = json::array();
   std::unordered_set<long long> known;
+  levelOffset_ = outlineLevelOffset(childNamed(root, "Tasks"));
   for (xml_node task : itemsOf(root, "Tasks", "Task")) {
     auto p = pick(task, kTaskElements, "PredecessorLink", "ExtendedAttribute");
     long long uid = required(task, p[kTaskUid], "UID");

@@ -16,17 +16,17 @@
 #include "common/automation_error.hpp"
 #include "common/dates.hpp"
 #include "msproject/automation.hpp"
-#include "sim/model/errors.hpp"
-#include "sim/model/field_table.hpp"
-#include "sim/model/field_values.hpp"
-#include "sim/model/state.hpp"
-#include "sim/formats/world_json_values.hpp"
 #include "sim/formats/project_xml.hpp"
 #include "sim/formats/project_xml_fields.hpp"
 #include "sim/formats/project_xml_forms.hpp"
 #include "sim/formats/project_xml_order.hpp"
-#include "sim/formats/xml_schema_values.hpp"
+#include "sim/formats/world_json_values.hpp"
 #include "sim/formats/xml_document.hpp"
+#include "sim/formats/xml_schema_values.hpp"
+#include "sim/model/errors.hpp"
+#include "sim/model/field_table.hpp"
+#include "sim/model/field_values.hpp"
+#include "sim/model/state.hpp"
 
 namespace marlowick::sim {
 namespace {
@@ -110,6 +110,25 @@ std::pair<double, int> durationValue(const json& value, const std::string& what)
     if (auto amount = parseNumber(text.substr(0, text.size() - unit.suffix.size()))) {
       return {*amount * unit.minutes, unit.lagFormat};
     }
+  }
+  badValue(what, value);
+}
+
+double unitsValue(const json& value, const std::string& what) {
+  try {
+    Variant units = variantFromJson(value, "");
+    switch (units.type()) {
+      case Variant::Type::Integer:
+        return units.asInteger();
+      case Variant::Type::Long:
+        return units.asLong();
+      case Variant::Type::Double:
+        if (std::isfinite(units.asDouble())) return units.asDouble();
+        break;
+      default:
+        break;
+    }
+  } catch (const std::invalid_argument&) {
   }
   badValue(what, value);
 }
@@ -598,6 +617,28 @@ Element rowElement(xml_node list, const std::unordered_map<long long, xml_node>&
   return e;
 }
 
+// The outline number of each row ("1", "1.2", "1.2.1"; "" for a blank row), from the levels.
+std::vector<std::string> outlineNumbers(const json& tasks) {
+  std::vector<std::string> out;
+  std::vector<long long> counters;
+  for (const json& task : tasks) {
+    if (!task.is_object() || isBlank(task)) {
+      out.emplace_back();
+      continue;
+    }
+    auto level = task.find("outlineLevel");
+    long long depth =
+        level != task.end() && level->is_number_integer() ? level->get<long long>() : 1;
+    depth = std::clamp<long long>(depth, 1, static_cast<long long>(counters.size()) + 1);
+    counters.resize(static_cast<size_t>(depth), 0);
+    ++counters.back();
+    std::string number;
+    for (long long c : counters) number += (number.empty() ? "" : ".") + std::to_string(c);
+    out.push_back(std::move(number));
+  }
+  return out;
+}
+
 // The file inserted at the task, as the reader takes it: a subproject with a name.
 void writeSubproject(Element task, const std::string& subproject) {
   std::string_view flag = xml::trimSpace(textIn(task.find("IsSubproject")));
@@ -632,7 +673,9 @@ void Writer::writeTasks(Element list, xml_node original) {
     writeInteger(summary, "OutlineLevel", 0, held.count(0) ? 0 : -1);
     writeTaskValues(summary, summary_, "summary");
   }
+  const long long levelOffset = original ? outlineLevelOffset(original) : 0;
   const json& tasks = listOf(project_, "tasks");
+  const std::vector<std::string> numbers = outlineNumbers(tasks);
   for (size_t row = 0; row < tasks.size(); ++row) {
     const json& task = tasks[row];
     if (!task.is_object()) badValue("task " + std::to_string(row + 1), task);
@@ -647,8 +690,12 @@ void Writer::writeTasks(Element list, xml_node original) {
     }
     if (!was) e.set("IsNull", "0");
     writeText(e, "Name", task, "name", owner);
-    writeInteger(e, "OutlineLevel", task, "outlineLevel", 1, owner);
+    // Levels in the document's own count (from 0 at the top, for some producers).
+    long long level = optionalInteger(task, "outlineLevel", 1, owner) - levelOffset;
+    writeInteger(e, "OutlineLevel", level, 1 - levelOffset, task.contains("outlineLevel"));
     writeTaskValues(e, task, owner);
+    // A new row is numbered in its place; a row the document numbered keeps in step.
+    if (!was || e.find("OutlineNumber")) writeText(e, "OutlineNumber", numbers[row]);
     writeSubproject(e, optionalText(task, "subproject", owner));
     writeLinks(e, task, owner);
   }
@@ -670,10 +717,10 @@ void Writer::writeResource(Element e, const json& resource, xml_node original, s
   std::string_view heldCost = xml::trimSpace(textIn(e.find("IsCostResource")));
   bool wasCost = heldCost == "1" || heldCost == "true" || heldType == "2";
   // Without a Type, the resource was read as a work resource.
-  long long was = wasCost           ? 2
-                  : heldType == "0" ? 1
+  long long was = wasCost                                                    ? 2
+                  : heldType == "0"                                          ? 1
                   : heldType == "1" || (heldType.empty() && !e.find("Type")) ? 0
-                                                                              : -1;
+                                                                             : -1;
   if (!original || was != type) {
     e.set("Type", type == 0 ? "1" : "0");
     e.set("IsCostResource", type == 2 ? "1" : "0");
@@ -721,11 +768,14 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
       amountAsHeld(minutesJson(heldWork.value_or(0)), false) != amountAsHeld(work, false)) {
     e.set("Work", xml::formatDuration(workMinutes));
   }
-  json units = item.value("units", json(1));
-  if (!units.is_number()) badValue(owner + " units", units);
+  // A number, or one tagged with its type ({"Double": 2.0}, as the state saves an integral
+  // Double).
+  const json given = item.value("units", json(1));
+  double units = unitsValue(given, owner + " units");
   auto heldUnits = parseNumber(textIn(e.find("Units")));
-  if (heldUnits ? *heldUnits != units.get<double>() : units != json(1)) {
-    e.set("Units", json(units).dump());
+  if (heldUnits ? *heldUnits != units : units != 1) {
+    bool whole = units == std::floor(units) && std::fabs(units) < 9e15;
+    e.set("Units", whole ? std::to_string(static_cast<long long>(units)) : json(units).dump());
   }
 }
 

@@ -257,6 +257,7 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   for (size_t i = before; i < project.tasks.size(); ++i) {
     project.tasks[i]->id = static_cast<int32_t>(i + 1);
   }
+  renumberWbs(project);
   rowAdded();
   return row;
 }
@@ -275,6 +276,7 @@ void State::deleteTask(TaskRow& row) {
   for (size_t j = i; j < end; ++j) killTask(*rows[j]);
   eraseDead(rows);
   renumber(project);
+  renumberWbs(project);
   purge(*this);
   collect();
 }
@@ -305,6 +307,42 @@ void State::deleteResource(ResourceRow& row) {
   eraseDead(project.resources);
   renumber(project);
   purge(*this);
+}
+
+std::vector<std::string> outlineNumbers(const ProjectData& project) {
+  std::vector<std::string> out;
+  std::vector<int32_t> counters;
+  for (const auto& t : project.tasks) {
+    if (t->blank) {
+      out.emplace_back();
+      continue;
+    }
+    counters.resize(static_cast<size_t>(std::max(t->outlineLevel, 1)), 0);
+    ++counters.back();
+    std::string number;
+    for (int32_t c : counters) number += (number.empty() ? "" : ".") + std::to_string(c);
+    out.push_back(std::move(number));
+  }
+  return out;
+}
+
+bool hasOutlineWbs(const ProjectData& project) {
+  std::vector<std::string> numbers = outlineNumbers(project);
+  bool any = false;
+  for (size_t i = 0; i < project.tasks.size(); ++i) {
+    if (project.tasks[i]->blank) continue;
+    if (project.tasks[i]->wbs != numbers[i]) return false;
+    any = true;
+  }
+  return any;
+}
+
+void State::renumberWbs(ProjectData& project) {
+  if (!project.wbsFromOutline) return;
+  std::vector<std::string> numbers = outlineNumbers(project);
+  for (size_t i = 0; i < project.tasks.size(); ++i) {
+    if (!project.tasks[i]->blank) project.tasks[i]->wbs = numbers[i];
+  }
 }
 
 void State::renumber(ProjectData& project) {

@@ -93,6 +93,9 @@ struct ProjectData : std::enable_shared_from_this<ProjectData> {
   std::vector<std::shared_ptr<ResourceRow>> resources;
   std::vector<std::shared_ptr<PropertyRow>> properties;
   int32_t nextTaskUid = 1;  // one more than the largest unique ID ever used
+  // Whether the WBS codes are generated: each task's is its outline number (as a document's are
+  // by default). Rows added, deleted or moved then get theirs anew; writing another WBS ends it.
+  bool wbsFromOutline = false;
   int32_t nextResourceUid = 1;
   // The project XML document the project was opened from: saving writes back what the
   // application does not model (calendars, baselines, unknown fields) from it.
@@ -185,6 +188,8 @@ class State {
                                            size_t before);
   void deleteResource(ResourceRow& row);
   static void renumber(ProjectData& project);
+  // The WBS codes generated anew, when the project's are (ProjectData::wbsFromOutline).
+  static void renumberWbs(ProjectData& project);
 
   // Dependencies and assignments.
   std::vector<std::shared_ptr<DependencyRow>> dependenciesOf(const TaskRow& row) const;
@@ -222,6 +227,11 @@ inline constexpr DateParts kDefaultProjectFinish = {2025, 1, 6, 17, 0, 0};
 // The finish a task gets when none is given: nine hours after its start, but no later than the
 // last second dates reach (9999-12-31 23:59:59), so that it can be written and read again.
 Date defaultFinish(Date start);
+
+// The outline number of each of the project's own rows ("1", "1.2"; "" for a blank row).
+std::vector<std::string> outlineNumbers(const ProjectData& project);
+// Whether every task's WBS is its outline number (and there is a task).
+bool hasOutlineWbs(const ProjectData& project);
 
 // The outline, as seen through a project's task collection, laid out afresh.
 std::vector<ViewEntry> viewOf(const ProjectData& view);

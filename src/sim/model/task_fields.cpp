@@ -190,6 +190,7 @@ void writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
       return;
     case Role::Wbs:
       row.wbs = std::string(text);
+      row.project->wbsFromOutline = false;
       return;
     case Role::Hyperlink:
       row.hyperlink = std::string(text);
@@ -227,7 +228,10 @@ void setTaskField(State& state, TaskRow& row, int32_t fieldId, std::string_view 
   const FieldInfo& f = taskField(fieldId);
   if (f.kind == FieldKind::Own) {
     writeOwn(row, f, text);
-    if (f.role == Role::OutlineLevel) state.structureChanged();
+    if (f.role == Role::OutlineLevel) {
+      State::renumberWbs(*row.project);
+      state.structureChanged();
+    }
     return;
   }
   auto value = normaliseField(f, text);
@@ -248,8 +252,10 @@ std::optional<int32_t> fieldIdByName(const State& state, std::string_view name, 
   return std::nullopt;
 }
 
+// The summary task bears the project's document ID, which may be longer than a task name (both
+// file formats hold it): saving under a new name writes it back.
 void setTaskName(TaskRow& row, std::string_view name) {
-  if (textLength(name) > 255) invalidArgument();
+  if (!row.summary && textLength(name) > 255) invalidArgument();
   row.name = std::string(name);
 }
 
@@ -261,7 +267,9 @@ void setTaskPriority(TaskRow& row, const Variant& priority) {
 
 Date toTaskDate(const Variant& value, bool finish) {
   auto d = toAppDate(value, finish);
-  if (!d || d->serial < -657434 || d->serial > 2958465) invalidArgument();
+  // Any time of the last day dates reach (9999-12-31) too: the application shows and exports
+  // such dates, and takes them back.
+  if (!d || d->serial < -657434 || d->serial >= 2958466) invalidArgument();
   return *d;
 }
 

@@ -16,8 +16,8 @@
 
 #include <pugixml.hpp>
 
-#include "sim/sim_fixture.hpp"
 #include "sim/model/field_table.hpp"
+#include "sim/sim_fixture.hpp"
 #include "support/schema_check.hpp"
 
 namespace marlowick::sim::testing {
@@ -352,8 +352,8 @@ TEST_F(MspdiRoundTrip, BuiltInFieldsAreWrittenToTheirOwnElements) {
       {kMilestone, "Yes", "Milestone", "1"},
       {kPercentWorkComplete, "40%", "PercentWorkComplete", "40"},
   };
-  for (const std::string& name : {std::string("mspdirelations.xml"),
-                                  std::string("task-durations-project2019-mspdi.xml")}) {
+  for (const std::string& name :
+       {std::string("mspdirelations.xml"), std::string("task-durations-project2019-mspdi.xml")}) {
     Ref<Project> project = open(name);
     Ref<Task> task = firstTask(project);
     for (const auto& c : cases) task->SetField(c.field, c.text);
@@ -365,9 +365,8 @@ TEST_F(MspdiRoundTrip, BuiltInFieldsAreWrittenToTheirOwnElements) {
     for (const auto& c : cases) {
       SCOPED_TRACE(name + " " + c.element);
       EXPECT_STREQ(element.child_value(c.element), c.written);
-      EXPECT_EQ(std::distance(element.children(c.element).begin(),
-                              element.children(c.element).end()),
-                1);
+      EXPECT_EQ(
+          std::distance(element.children(c.element).begin(), element.children(c.element).end()), 1);
     }
     EXPECT_STREQ(element.child_value("DurationFormat"), "7");
     EXPECT_STREQ(taskElement(saved, added->UniqueID()).child_value("Duration"), "PT24H0M0S");
@@ -418,12 +417,57 @@ TEST_F(MspdiRoundTrip, AnUnchangedSaveAddsNothing) {
     std::ifstream in(saved);
     std::stringstream text;
     text << in.rdbuf();
-    for (const char* kept : {"<!-- written by hand -->", "<?producer version=\"2\"?>", "<!-- note -->"}) {
+    for (const char* kept :
+         {"<!-- written by hand -->", "<?producer version=\"2\"?>", "<!-- note -->"}) {
       if (std::string_view(c.document).find(kept) != std::string_view::npos) {
         EXPECT_NE(text.str().find(kept), std::string::npos) << kept;
       }
     }
     app->FileClose(Variant(0));
+  }
+}
+
+}  // namespace
+}  // namespace marlowick::sim::testing
+
+namespace marlowick::sim::testing {
+namespace {
+
+// A task added at any level, or deleted, leaves the saved rows numbered in order: IDs, outline
+// numbers and (where the document's are generated) WBS codes.
+TEST_F(MspdiRoundTrip, AddedAndDeletedRowsAreNumberedInOrder) {
+  const struct {
+    const char* name;
+    void (*edit)(const Ref<Project>&);
+    const char* outline;  // name=ID/outline number/WBS of each saved task but the summary
+  } cases[] = {
+      {"AddedBelowTheTopLevel",
+       [](const Ref<Project>& p) { p->GetTasks()->Add(Variant("Added"), Variant(4)); },
+       "Task 1=1/1/1,=2//,Task 2=3/1.1/1.1,Added=4/1.2/1.2,Task 3=5/1.3/1.3,=6//,"
+       "Task 4=7/2/2,=8//,Task 5=9/2.1/2.1,"},
+      {"AddedAtTheEnd",
+       [](const Ref<Project>& p) { p->GetTasks()->Add(Variant("Added"), Variant()); },
+       "Task 1=1/1/1,=2//,Task 2=3/1.1/1.1,Task 3=4/1.2/1.2,=5//,Task 4=6/2/2,=7//,"
+       "Task 5=8/2.1/2.1,Added=9/2.2/2.2,"},
+      {"FirstDeleted", [](const Ref<Project>& p) { taskNamed(p, "Task 1")->Delete(); },
+       "=1//,Task 4=2/1/1,=3//,Task 5=4/1.1/1.1,"},  // with its subtasks and the blank rows
+                                                     // among them
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<Project> project = open("mspdinulltasks.xml");
+    c.edit(project);
+    pugi::xml_document saved;
+    ASSERT_TRUE(saved.load_file(save(project, "mspdinulltasks.xml").c_str()));
+    std::string outline;
+    for (pugi::xml_node task : saved.document_element().child("Tasks").children("Task")) {
+      if (std::string_view(task.child_value("UID")) == "0") continue;
+      outline += std::string(task.child_value("Name")) + "=" + task.child_value("ID") + "/" +
+                 task.child_value("OutlineNumber") + "/" + task.child_value("WBS") + ",";
+    }
+    EXPECT_EQ(outline, c.outline);
+    app->FileClose(Variant(0));
+    fs::remove(dir / "mspdinulltasks.xml");
   }
 }
 

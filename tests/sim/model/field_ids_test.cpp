@@ -68,15 +68,22 @@ std::string xmlText(const std::string& text) {
   return out;
 }
 
+// A project XML document opens without the values it cannot take, and names each: the loads of
+// documents fail here with what was skipped.
+void parsedWithoutSkipping(const std::string& text) {
+  XmlProject read = parseProjectXmlKept(text, "the text");
+  if (!read.skipped.empty()) throw std::invalid_argument(read.skipped.front());
+}
+
 void xmlTaskAttribute(const std::string& id) {
-  parseProjectXml(
+  parsedWithoutSkipping(
       "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task><UID>1</UID>"
       "<ExtendedAttribute><FieldID>" +
       xmlText(id) + "</FieldID><Value>T-1</Value></ExtendedAttribute></Task></Tasks></Project>");
 }
 
 void xmlDefinition(const std::string& id) {
-  parseProjectXml(
+  parsedWithoutSkipping(
       "<Project xmlns=\"http://schemas.microsoft.com/project\"><ExtendedAttributes>"
       "<ExtendedAttribute><FieldID>" +
       xmlText(id) +
@@ -90,8 +97,10 @@ const Entry kEntries[] = {
     {"TaskFields", taskField, "projects[0].tasks[0].fields.%: not a field id"},
     {"SummaryFields", summaryField, "projects[0].summary.fields.%: not a field id"},
     {"ResourceFields", resourceField, "projects[0].resources[0].fields.%: not a field id"},
-    {"XmlTaskFieldID", xmlTaskAttribute, "ExtendedAttribute FieldID '%' is not a field id"},
-    {"XmlDefinitionFieldID", xmlDefinition, "ExtendedAttribute FieldID '%' is not a field id"},
+    {"XmlTaskFieldID", xmlTaskAttribute,
+     "the text: line 1: <FieldID> '%' skipped: is not a field id"},
+    {"XmlDefinitionFieldID", xmlDefinition,
+     "the text: line 1: <FieldID> '%' skipped: is not a field id"},
 };
 
 // Numbers that are not field ids: exponents, fractions (even of whole values), values past
