@@ -157,9 +157,6 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   tasksByUid_.clear();
   resourcesByUid_.clear();
   lastLevel_ = 0;
-  if (auto t = project.find("fieldTitles"); t != project.end()) {
-    readTitles(*t, placeOf(where, "fieldTitles"));
-  }
   std::string fullName = textOf(project, "fullName", where);
   std::string fallback =
       fullName.empty() ? "Project" + std::to_string(index + 1) : lastPart(fullName);
@@ -171,6 +168,11 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   p->summary->start = p->start;
   p->summary->finish = p->finish;
   p->source = std::move(fileSource_);
+  // A world's projects start with the world's titles; a document opened has its own only.
+  if (!fromFile) p->fieldTitles = state_.fieldTitles;
+  if (auto t = project.find("fieldTitles"); t != project.end()) {
+    readTitles(*t, placeOf(where, "fieldTitles"), p->fieldTitles);
+  }
   state_.projects.push_back(p);
   if (auto s = project.find("summary"); s != project.end()) {
     lenient_ = fromFile_.count("summary") > 0;
@@ -228,7 +230,8 @@ json ProjectReader::withFile(const json& given, const std::string& where) {
   return document;
 }
 
-void ProjectReader::readTitles(const json& titles, const std::string& where) {
+void ProjectReader::readTitles(const json& titles, const std::string& where,
+                               std::map<int32_t, std::string>& into) {
   if (!titles.is_object()) badWorld(where, "expected an object");
   for (const auto& [key, title] : titles.items()) {
     std::string place = placeOf(where, key);
@@ -237,7 +240,7 @@ void ProjectReader::readTitles(const json& titles, const std::string& where) {
     const FieldInfo* f = fieldById(*id);
     if (!f || !f->custom) badWorld(place, "not the id of a custom field");
     if (!title.is_string()) badWorld(place, "expected a text");
-    if (!title.get<std::string>().empty()) state_.fieldTitles[f->id] = title.get<std::string>();
+    if (!title.get<std::string>().empty()) into[f->id] = title.get<std::string>();
   }
 }
 
@@ -304,6 +307,7 @@ void ProjectReader::readTaskValues(TaskRow& row, const json& task, const std::st
 
 void ProjectReader::readFields(int32_t family, const json& fields, const std::string& where,
                                TaskRow* task, ResourceRow* resource) {
+  const auto& titles = (task ? task->project : resource->project)->fieldTitles;
   if (!fields.is_object()) badWorld(where, "expected an object");
   for (const auto& [key, value] : fields.items()) {
     std::string place = placeOf(where, key);
@@ -314,7 +318,7 @@ void ProjectReader::readFields(int32_t family, const json& fields, const std::st
     } else if (parseNumber(key)) {
       badWorld(place, kNotAFieldId);  // a number, but no field id: never a field name either
     } else {
-      id = fieldIdByName(state_, key, family);
+      id = fieldIdByName(titles, key, family);
     }
     if (!id) {
       if (lenient_) continue;

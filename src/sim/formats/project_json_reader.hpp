@@ -4,6 +4,7 @@
 // to resolve once every project is loaded.
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,8 +57,9 @@ class ProjectReader {
   std::shared_ptr<ProjectData> read(const nlohmann::json& project, const std::string& where,
                                     size_t index, bool fromFile = false);
 
-  // Custom field titles by field id (decimal text), added to the application's.
-  void readTitles(const nlohmann::json& titles, const std::string& where);
+  // Custom field titles by field id (decimal text), added to the titles given.
+  void readTitles(const nlohmann::json& titles, const std::string& where,
+                  std::map<int32_t, std::string>& into);
 
   std::vector<Insertion> insertions;
   std::vector<OuterLink> outerLinks;

@@ -169,7 +169,7 @@ std::shared_ptr<State> readWorld(const json& world, const std::string& baseDir) 
   state->visible = flagOf(world, "visible", "", true);
   ProjectReader reader(*state, baseDir);
   if (auto titles = world.find("fieldTitles"); titles != world.end()) {
-    reader.readTitles(*titles, "fieldTitles");
+    reader.readTitles(*titles, "fieldTitles", state->fieldTitles);
   }
   const json& projects = listOf(world, "projects", "");
   for (size_t i = 0; i < projects.size(); ++i) {

@@ -1,9 +1,9 @@
 // Writing the State in the world format.
 #include "common/dates.hpp"
 #include "msproject/automation.hpp"
-#include "sim/model/field_table.hpp"
-#include "sim/formats/world_json_values.hpp"
 #include "sim/formats/world_json.hpp"
+#include "sim/formats/world_json_values.hpp"
+#include "sim/model/field_table.hpp"
 
 namespace marlowick::sim {
 
@@ -114,9 +114,18 @@ json propertyJson(const PropertyRow& row) {
   return out;
 }
 
-json titlesJson(const State& state) {
+// The titles, leaving out those the project starts with (the world's) when it is written in a
+// world.
+json titlesJson(const std::map<int32_t, std::string>& titles,
+                const std::map<int32_t, std::string>* startedWith = nullptr) {
   json out = json::object();
-  for (const auto& [id, title] : state.fieldTitles) out[std::to_string(id)] = title;
+  for (const auto& [id, title] : titles) {
+    if (startedWith) {
+      auto given = startedWith->find(id);
+      if (given != startedWith->end() && given->second == title) continue;
+    }
+    out[std::to_string(id)] = title;
+  }
   return out;
 }
 
@@ -162,7 +171,8 @@ json projectToJson(const State& state, const ProjectData& p, bool forFile) {
   }
   if (p.nextTaskUid > largestUid(p.tasks) + 1) out["nextTaskUid"] = p.nextTaskUid;
   if (p.nextResourceUid > largestUid(p.resources) + 1) out["nextResourceUid"] = p.nextResourceUid;
-  if (forFile && !state.fieldTitles.empty()) out["fieldTitles"] = titlesJson(state);
+  json titles = titlesJson(p.fieldTitles, forFile ? nullptr : &state.fieldTitles);
+  if (!titles.empty()) out["fieldTitles"] = std::move(titles);
   return out;
 }
 
@@ -181,7 +191,7 @@ json writeWorld(const State& state) {
   const SelectionData& s = state.selection;
   if (s.kind != SelectionData::Kind::Tasks || !s.tasks.empty())
     world["selection"] = selectionJson(state);
-  if (!state.fieldTitles.empty()) world["fieldTitles"] = titlesJson(state);
+  if (!state.fieldTitles.empty()) world["fieldTitles"] = titlesJson(state.fieldTitles);
   if (!state.visible) world["visible"] = false;
   return world;
 }

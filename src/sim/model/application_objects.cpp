@@ -110,9 +110,9 @@ class SimApplication final : public Application, Node {
     const FieldInfo* f = fieldById(fieldId);
     if (!f || !f->custom) invalidArgument();
     if (newName.empty())
-      s.fieldTitles.erase(fieldId);
+      s.titlesInUse().erase(fieldId);
     else
-      s.fieldTitles[fieldId] = newName;
+      s.titlesInUse()[fieldId] = newName;
   }
 
   void Invoke2034() override { enter<"Application.Invoke2034">(); }

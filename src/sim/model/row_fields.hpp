@@ -3,6 +3,7 @@
 // reading shows the value as text, writing parses the text and raises the invalid-argument error
 // (errors.hpp) for a value the field cannot take, an unknown id or a read-only field.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ void setResourceField(ResourceRow& row, int32_t fieldId, std::string_view text);
 // The id of a field name of the family: a table name (letter case ignored, "E-mail Address" as
 // well) or a custom field title. Nothing for a name the application does not know.
 std::optional<int32_t> fieldIdByName(const State& state, std::string_view name, int32_t family);
+// The same among the titles given (a project's).
+std::optional<int32_t> fieldIdByName(const std::map<int32_t, std::string>& titles,
+                                     std::string_view name, int32_t family);
 
 // The values the task properties take.
 void setTaskName(TaskRow& row, std::string_view name);

@@ -92,6 +92,8 @@ struct ProjectData : std::enable_shared_from_this<ProjectData> {
   std::vector<std::shared_ptr<TaskRow>> tasks;
   std::vector<std::shared_ptr<ResourceRow>> resources;
   std::vector<std::shared_ptr<PropertyRow>> properties;
+  // Custom field titles by field id: the project's own definitions.
+  std::map<int32_t, std::string> fieldTitles;
   int32_t nextTaskUid = 1;  // one more than the largest unique ID ever used
   // Whether the WBS codes are generated: each task's is its outline number (as a document's are
   // by default). Rows added, deleted or moved then get theirs anew; writing another WBS ends it.
@@ -137,7 +139,16 @@ class State {
   std::vector<std::shared_ptr<ProjectData>> projects;
   std::shared_ptr<ProjectData> active;
   SelectionData selection;
-  std::map<int32_t, std::string> fieldTitles;  // custom field titles by field id
+  // The titles every project of a world starts with (a world's top-level "fieldTitles"), and the
+  // titles in use while no project is open; each project holds its own.
+  std::map<int32_t, std::string> fieldTitles;
+  // The titles the field-name lookup and renaming use: the active project's.
+  std::map<int32_t, std::string>& titlesInUse() {
+    return active ? active->fieldTitles : fieldTitles;
+  }
+  const std::map<int32_t, std::string>& titlesInUse() const {
+    return active ? active->fieldTitles : fieldTitles;
+  }
   std::vector<std::shared_ptr<DependencyRow>> dependencies;
   CallCounter counter;
 

@@ -243,9 +243,14 @@ void setTaskField(State& state, TaskRow& row, int32_t fieldId, std::string_view 
 }
 
 std::optional<int32_t> fieldIdByName(const State& state, std::string_view name, int32_t family) {
+  return fieldIdByName(state.titlesInUse(), name, family);
+}
+
+std::optional<int32_t> fieldIdByName(const std::map<int32_t, std::string>& titles,
+                                     std::string_view name, int32_t family) {
   if (const FieldInfo* f = fieldByName(name, family)) return f->id;
   std::string key = upper(name);
-  for (const auto& [id, title] : state.fieldTitles) {
+  for (const auto& [id, title] : titles) {
     const FieldInfo* f = fieldById(id);
     if (f && f->family == family && upper(title) == key) return id;
   }

@@ -98,8 +98,7 @@ class MspdiRoundTrip : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  // The fixture opened from a copy of its own name, in an application of its own (custom field
-  // titles are the application's, and would pass to the next document).
+  // The fixture opened from a copy of its own name, in a fresh application.
   Ref<Project> open(const std::string& name) {
     world = worldOf(R"({"projects": []})");
     app = world->application();
@@ -469,6 +468,35 @@ TEST_F(MspdiRoundTrip, AddedAndDeletedRowsAreNumberedInOrder) {
     app->FileClose(Variant(0));
     fs::remove(dir / "mspdinulltasks.xml");
   }
+}
+
+}  // namespace
+}  // namespace marlowick::sim::testing
+
+namespace marlowick::sim::testing {
+namespace {
+
+// Custom field definitions belong to the project that defines them: with every fixture open in
+// one application, each saves unchanged, and a title is found only while its project is active.
+TEST_F(MspdiRoundTrip, EveryFixtureSavesUnchangedWithTheOthersOpen) {
+  std::map<std::string, Ref<Project>> projects;
+  for (const std::string& name : fixtureNames()) {
+    fs::copy_file(kFixtures / name, dir / name);
+    app->FileOpen((dir / name).string());
+    projects[name] = app->ActiveProject();
+  }
+  for (const auto& [name, project] : projects) {
+    SCOPED_TRACE(name);
+    pugi::xml_document original;
+    original.load_file((kFixtures / name).c_str());
+    std::string held = original.document_element().child_value("Name");
+    fs::path saved = save(project, held.empty() ? name : held);
+    EXPECT_EQ(difference(kFixtures / name, saved), "");
+  }
+  projects["legacy_alias.xml"]->Activate();
+  EXPECT_EQ(app->FieldNameToFieldConstant("Text1t", pjTask), Variant(188743731));
+  projects["mspdirelations.xml"]->Activate();
+  EXPECT_EQ(errorOf([&] { app->FieldNameToFieldConstant("Text1t", pjTask); }), 1101);
 }
 
 }  // namespace

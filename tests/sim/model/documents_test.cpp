@@ -126,6 +126,8 @@ TEST_F(DocumentsTest, OtherNamesThanXmlKeepEverythingThePropertiesIncluded) {
   plan->CustomDocumentProperties()->Add("Issued", false, 3, Variant(Date(45663.5)), "");
   taskNamed(plan, "B")->GetTaskDependencies()->Items()[0]->SetLag(Variant("2ed"));
   nlohmann::json before = withoutPlace(world->save()["projects"][0]);
+  // The world's titles are the project's, and the document keeps them.
+  if (world->save().contains("fieldTitles")) before["fieldTitles"] = world->save()["fieldTitles"];
   for (const char* name : {"plan.mpp", "plan.MPD", "plan"}) {
     SCOPED_TRACE(name);
     plan->SaveAs(file(name), Variant(), Variant());

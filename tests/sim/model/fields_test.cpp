@@ -221,7 +221,10 @@ TEST_F(FieldsTest, FieldNamesAreLookedUpByTableNameOrTitle) {
             kInvalidArgument);
   int32_t name = 188743694;
   EXPECT_EQ(errorOf([&] { app->CustomFieldRename(name, "Title", "Title"); }), kInvalidArgument);
-  EXPECT_EQ(world->save()["fieldTitles"], nlohmann::json({{"188744016", "RevName"}}));
+  // The title is the active project's.
+  EXPECT_EQ(world->save()["projects"][0]["fieldTitles"],
+            nlohmann::json({{"188744016", "RevName"}}));
+  EXPECT_FALSE(world->save().contains("fieldTitles"));
 }
 
 // Keywords in field texts (AM/PM, duration units, Yes/No, a rate's "/hr") in any letter case.

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "sim/sim_fixture.hpp"
 #include "sim/model/state.hpp"
+#include "sim/sim_fixture.hpp"
 
 namespace marlowick::sim::testing {
 namespace {

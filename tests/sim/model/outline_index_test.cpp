@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "common/convert.hpp"
-#include "sim/sim_fixture.hpp"
 #include "sim/model/state.hpp"
+#include "sim/sim_fixture.hpp"
 
 namespace marlowick::sim::testing {
 namespace {
