@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
 #include "sim/formats/project_xml_forms.hpp"
+#include "sim/formats/units.hpp"
 #include "sim/formats/xml_schema_values.hpp"
 #include "sim/model/field_table.hpp"
 #include "sim/model/field_values.hpp"
@@ -133,7 +134,7 @@ std::string elementText(const ElementField& field, std::string_view shown, int* 
     case Form::Work: {
       auto d = parseDuration(shown, field.form == Form::Work ? 60 : kMinutesPerDay);
       if (durationFormat) *durationFormat = d && d->elapsed ? 8 : 7;
-      return xml::formatDuration(d ? d->minutes : 0);
+      return units::isoText(d ? d->minutes : 0);
     }
     case Form::Percent: {
       std::string t = trim(shown);

@@ -7,6 +7,7 @@
 #include "common/dates.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
+#include "sim/formats/units.hpp"
 #include "sim/formats/xml_document.hpp"
 #include "sim/formats/xml_schema_values.hpp"
 #include "sim/model/field_values.hpp"
@@ -24,19 +25,6 @@ bool isDigits(std::string_view s, size_t from, size_t count) {
 
 // Costs are written in hundredths of the currency unit.
 constexpr double kCostScale = 100;
-
-// The duration format of a shown duration by its unit ("2 days" 7, "3 edays" 8).
-int durationFormatOf(std::string_view shown) {
-  std::string unit = upper(trim(shown));
-  static constexpr std::pair<std::string_view, int> kFormats[] = {
-      {"EMONS", 12}, {"EMON", 12}, {"EWKS", 10}, {"EWK", 10}, {"EDAYS", 8}, {"EDAY", 8},
-      {"EHRS", 6},   {"EHR", 6},   {"EMINS", 4}, {"EMIN", 4}, {"MONS", 11}, {"MON", 11},
-      {"WKS", 9},    {"WK", 9},    {"HRS", 5},   {"HR", 5},   {"MINS", 3},  {"MIN", 3}};
-  for (const auto& [suffix, format] : kFormats) {
-    if (unit.ends_with(suffix)) return format;
-  }
-  return 7;
-}
 
 }  // namespace
 
@@ -120,7 +108,7 @@ XmlFieldValue fieldValueToXml(const FieldInfo& field, std::string_view shown) {
     case FieldKind::Work: {
       double plain = field.kind == FieldKind::Work ? 60 : kMinutesPerDay;
       if (auto d = parseDuration(shown, plain)) {
-        return {xml::formatDuration(d->minutes), durationFormatOf(shown)};
+        return {units::isoText(d->minutes), units::formatOf(shown)};
       }
       break;
     }

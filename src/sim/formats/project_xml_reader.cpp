@@ -14,6 +14,7 @@
 #include "msproject/automation.hpp"
 #include "sim/formats/project_xml_fields.hpp"
 #include "sim/formats/project_xml_forms.hpp"
+#include "sim/formats/units.hpp"
 #include "sim/formats/xml_document.hpp"
 #include "sim/formats/xml_schema_values.hpp"
 #include "sim/model/errors.hpp"
@@ -365,7 +366,7 @@ json Reader::assignment(xml_node assignment, long long resourceUid, const auto& 
   (void)assignment;
   double work = 0;
   if (xml_node text = p[kAsgWork]) {
-    auto minutes = xml::durationMinutes(xml::trimSpace(text.child_value()));
+    auto minutes = units::isoMinutes(xml::trimSpace(text.child_value()));
     if (!minutes || *minutes < 0 || *minutes > kMostMinutes) {
       skip(text, "is not an amount of work");
     } else {

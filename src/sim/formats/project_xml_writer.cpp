@@ -20,6 +20,7 @@
 #include "sim/formats/project_xml_fields.hpp"
 #include "sim/formats/project_xml_forms.hpp"
 #include "sim/formats/project_xml_order.hpp"
+#include "sim/formats/units.hpp"
 #include "sim/formats/world_json_values.hpp"
 #include "sim/formats/xml_document.hpp"
 #include "sim/formats/xml_schema_values.hpp"
@@ -88,28 +89,20 @@ std::string dateValue(const json& value, const std::string& what) {
   return *date;
 }
 
-// Duration units of lag, work and delay texts ("2d", "1.5eh", "30m") with their lengths in
-// minutes (8-hour days, 5-day weeks, 20-day months, as new projects have) and lag formats.
-struct DurationUnit {
-  std::string_view suffix;
-  double minutes;
-  int lagFormat;
-};
-constexpr DurationUnit kUnits[] = {
-    {"emo", 43200, 12}, {"ew", 10080, 10}, {"ed", 1440, 8}, {"eh", 60, 6}, {"em", 1, 4},
-    {"mo", 9600, 11},   {"w", 2400, 9},    {"d", 480, 7},   {"h", 60, 5},  {"m", 1, 3}};
-
-// Minutes and lag format of a number (minutes) or a duration text.
+// Minutes and lag format of a number (minutes) or a duration text ("2d", "1.5eh", "30m").
 std::pair<double, int> durationValue(const json& value, const std::string& what) {
   if (value.is_number()) return {value.get<double>(), 7};
   if (!value.is_string()) badValue(what, value);
   std::string_view text = xml::trimSpace(value.get_ref<const std::string&>());
   if (auto minutes = parseNumber(text)) return {*minutes, 7};
-  for (const DurationUnit& unit : kUnits) {
-    if (text.size() <= unit.suffix.size() || !text.ends_with(unit.suffix)) continue;
-    if (auto amount = parseNumber(text.substr(0, text.size() - unit.suffix.size()))) {
-      return {*amount * unit.minutes, unit.lagFormat};
-    }
+  size_t at = text.size();
+  while (at > 0 && ((text[at - 1] >= 'a' && text[at - 1] <= 'z') ||
+                    (text[at - 1] >= 'A' && text[at - 1] <= 'Z'))) {
+    --at;
+  }
+  auto unit = at < text.size() ? units::unitNamed(text.substr(at)) : std::nullopt;
+  if (auto amount = unit && at > 0 ? parseNumber(text.substr(0, at)) : std::nullopt) {
+    return {*amount * unit->minutes, unit->format};
   }
   badValue(what, value);
 }
@@ -759,14 +752,14 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
   tenths(delayMinutes, owner + " delay", delay);
   tenths(workMinutes, owner + " work", work);  // range checks
   double heldDelay = static_cast<double>(parseInteger(textIn(e.find("Delay"))).value_or(0)) / 10;
-  auto heldWork = xml::durationMinutes(xml::trimSpace(textIn(e.find("Work"))));
+  auto heldWork = units::isoMinutes(xml::trimSpace(textIn(e.find("Work"))));
   if (!original || amountAsHeld(minutesJson(heldDelay), false) != amountAsHeld(delay, false)) {
     e.set("Delay", std::to_string(tenths(delayMinutes, owner + " delay", delay)));
   }
   // Without a Work element the assignment was read with none.
   if (!original || (!heldWork && e.find("Work")) ||
       amountAsHeld(minutesJson(heldWork.value_or(0)), false) != amountAsHeld(work, false)) {
-    e.set("Work", xml::formatDuration(workMinutes));
+    e.set("Work", units::isoText(workMinutes));
   }
   // A number, or one tagged with its type ({"Double": 2.0}, as the state saves an integral
   // Double).

@@ -1,5 +1,7 @@
 #include "sim/model/field_values.hpp"
 
+#include "sim/formats/units.hpp"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -132,37 +134,6 @@ std::optional<std::string> normaliseFlag(std::string_view text) {
   return std::nullopt;
 }
 
-// The form project XML documents use: "PT8H0M0S", "P2DT4H0M0S" (days of working time).
-std::optional<Duration> parseIsoDuration(std::string_view t) {
-  if (t.size() < 3 || t[0] != 'P') return std::nullopt;
-  double minutes = 0;
-  bool time = false;
-  size_t pos = 1;
-  while (pos < t.size()) {
-    if (t[pos] == 'T' && !time) {
-      time = true;
-      ++pos;
-      continue;
-    }
-    size_t start = pos;
-    while (pos < t.size() && (isDigit(t[pos]) || t[pos] == '.')) ++pos;
-    auto n = parseNumber(t.substr(start, pos - start));
-    if (!n || pos == start || pos >= t.size()) return std::nullopt;
-    char unit = t[pos++];
-    if (!time && unit == 'D')
-      minutes += *n * kMinutesPerDay;
-    else if (time && unit == 'H')
-      minutes += *n * 60;
-    else if (time && unit == 'M')
-      minutes += *n;
-    else if (time && unit == 'S')
-      minutes += *n / 60;
-    else
-      return std::nullopt;
-  }
-  return Duration{minutes, false};
-}
-
 }  // namespace
 
 std::string formatAppDate(Date d) {
@@ -190,23 +161,8 @@ std::optional<Date> parseAppDate(std::string_view text, bool finishTime) {
 }
 
 std::optional<Duration> parseDuration(std::string_view text, double plainUnit) {
-  static const std::map<std::string, std::pair<double, bool>> units = [] {
-    std::map<std::string, std::pair<double, bool>> m;
-    auto add = [&m](std::initializer_list<const char*> names, double minutes, double elapsed) {
-      for (const char* n : names) {
-        m[upper(n)] = {minutes, false};
-        m[upper(std::string("e") + n)] = {elapsed, true};
-      }
-    };
-    add({"m", "min", "mins", "minute", "minutes"}, 1, 1);
-    add({"h", "hr", "hrs", "hour", "hours"}, 60, 60);
-    add({"d", "dy", "dys", "day", "days"}, kMinutesPerDay, 1440);
-    add({"w", "wk", "wks", "week", "weeks"}, kMinutesPerWeek, 10080);
-    add({"mo", "mon", "mons", "month", "months"}, 4 * kMinutesPerWeek, 43200);
-    return m;
-  }();
   std::string t = trim(text);
-  if (auto iso = parseIsoDuration(t)) return iso;
+  if (auto iso = units::isoMinutes(t)) return Duration{*iso, false};
   size_t pos = 0;
   if (pos < t.size() && (t[pos] == '-' || t[pos] == '+')) ++pos;
   bool digits = false;
@@ -215,12 +171,12 @@ std::optional<Duration> parseDuration(std::string_view text, double plainUnit) {
   auto number = parseNumber(t.substr(0, pos));
   if (!number) return std::nullopt;
   skipSpaces(t, pos);
-  std::string unit = upper(t.substr(pos));
+  std::string unit = t.substr(pos);
   if (!unit.empty() && unit.back() == '?') unit.pop_back();  // an estimate
   if (unit.empty()) return Duration{*number * plainUnit, false};
-  auto it = units.find(unit);
-  if (it == units.end()) return std::nullopt;
-  return Duration{*number * it->second.first, it->second.second};
+  auto named = units::unitNamed(unit);
+  if (!named) return std::nullopt;
+  return Duration{*number * named->minutes, named->elapsed};
 }
 
 std::optional<Variant> parseAmount(const Variant& value, bool percentAllowed,

@@ -9,12 +9,13 @@
 #include <string_view>
 
 #include "common/variant.hpp"
+#include "sim/formats/units.hpp"
 #include "sim/model/field_table.hpp"
 
 namespace marlowick::sim {
 
-inline constexpr double kMinutesPerDay = 480;    // an 8-hour working day
-inline constexpr double kMinutesPerWeek = 2400;  // a 40-hour working week
+inline constexpr double kMinutesPerDay = units::kMinutesPerDay;    // an 8-hour working day
+inline constexpr double kMinutesPerWeek = units::kMinutesPerWeek;  // a 40-hour working week
 
 // "1/6/2025 8:00 AM"
 std::string formatAppDate(Date d);

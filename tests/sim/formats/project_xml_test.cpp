@@ -12,8 +12,10 @@
 
 #include "common/automation_error.hpp"
 #include "common/text.hpp"
-#include "sim/formats/xml_schema_values.hpp"
+#include "sim/formats/units.hpp"
 #include "sim/formats/xml_document.hpp"
+#include "sim/formats/xml_schema_values.hpp"
+#include "sim/model/field_values.hpp"
 
 namespace marlowick::sim {
 namespace {
@@ -428,7 +430,8 @@ TEST(ParseProjectXml, ReadsValuesBrokenOverLinesAndIndentedWithTabs) {
     "resources": [{"uid": 4, "name": "Ola"}]})"));
 }
 
-TEST(DurationMinutes, ReadsXmlSchemaDurations) {
+// One reading of ISO durations everywhere, in working time: "P1D" is one 8-hour day, as "1d" is.
+TEST(IsoDurations, AreReadInWorkingTime) {
   struct Case {
     const char* text;
     std::optional<double> minutes;
@@ -437,9 +440,10 @@ TEST(DurationMinutes, ReadsXmlSchemaDurations) {
       {"PT8H0M0S", 480},      {"PT40H0M0S", 2400},
       {"PT0H0M0S", 0},        {"PT71H1M0S", 4261},
       {"PT30S", 0.5},         {"PT1.5H", 90},
-      {"P1DT2H", 1560},       {"P2D", 2880},
-      {"-PT1H", -60},         {"P1Y", 525600},
-      {"P1M", 43200},         {"PT1M", 1},
+      {"P1DT2H", 600},        {"P2D", 960},
+      {"-PT1H", -60},         {"P1Y", 115200},
+      {"P1M", 9600},          {"PT1M", 1},
+      {"P1W", 2400},          {"P1D", 480},
       {"", std::nullopt},     {"P", std::nullopt},
       {"PT", std::nullopt},   {"8H", std::nullopt},
       {"PT8", std::nullopt},  {"P1H", std::nullopt},
@@ -449,11 +453,17 @@ TEST(DurationMinutes, ReadsXmlSchemaDurations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(xml::durationMinutes(c.text), c.minutes);
+    EXPECT_EQ(units::isoMinutes(c.text), c.minutes);
   }
-  EXPECT_EQ(xml::formatDuration(480), "PT8H0M0S");
-  EXPECT_EQ(xml::formatDuration(1380.5), "PT23H0M30S");
-  EXPECT_EQ(xml::formatDuration(-90), "-PT1H30M0S");
+  EXPECT_EQ(units::isoText(480), "PT8H0M0S");
+  EXPECT_EQ(units::isoText(1380.5), "PT23H0M30S");
+  EXPECT_EQ(units::isoText(-90), "-PT1H30M0S");
+  // The field texts and the document's forms agree.
+  EXPECT_EQ(parseDuration("P1D", kMinutesPerDay)->minutes, 480);
+  EXPECT_EQ(parseDuration("1d", kMinutesPerDay)->minutes, 480);
+  EXPECT_EQ(units::formatOf("3 edays"), 8);
+  EXPECT_EQ(units::formatOf("40 hrs"), 5);
+  EXPECT_EQ(units::formatOf("2 days"), 7);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -527,10 +537,30 @@ TEST(FormatProjectXml, WritesAProjectDocumentInSchemaOrder) {
        {"SaveVersion", "Name", "Title", "StartDate", "FinishDate", "CurrencyCode",
         "ExtendedAttributes", "Tasks", "Resources", "Assignments"}},
       {"Task",
-       {"UID", "ID", "Name", "Type", "IsNull", "WBS", "OutlineNumber", "OutlineLevel", "Priority",
-        "Start", "Finish", "Duration", "DurationFormat", "Work", "Milestone", "IsSubproject",
-        "SubprojectName", "PercentComplete", "PercentWorkComplete", "Hyperlink",
-        "HyperlinkAddress", "HyperlinkSubAddress", "Notes", "PredecessorLink",
+       {"UID",
+        "ID",
+        "Name",
+        "Type",
+        "IsNull",
+        "WBS",
+        "OutlineNumber",
+        "OutlineLevel",
+        "Priority",
+        "Start",
+        "Finish",
+        "Duration",
+        "DurationFormat",
+        "Work",
+        "Milestone",
+        "IsSubproject",
+        "SubprojectName",
+        "PercentComplete",
+        "PercentWorkComplete",
+        "Hyperlink",
+        "HyperlinkAddress",
+        "HyperlinkSubAddress",
+        "Notes",
+        "PredecessorLink",
         "ExtendedAttribute"}},
       {"Resource",
        {"UID", "ID", "Name", "Type", "IsNull", "EmailAddress", "ExtendedAttribute",
