@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/model/calendar.hpp"
+
 namespace marlowick::sim {
 
 namespace xml {
@@ -39,6 +41,9 @@ struct XmlProject {
 XmlProject parseProjectXmlKept(std::string text, const std::string& subject);
 // The project written into a copy of the document it was opened from (none: a new document).
 std::string formatProjectXml(const nlohmann::json& project, const xml::Document* source);
+
+// The calendar of the project a document holds (the standard one without the XML format).
+Calendar projectCalendar(const xml::Document& document);
 
 // The same through files: reading sets "fullName" to the path. Throws AutomationError when the
 // file cannot be read or written.

@@ -118,7 +118,8 @@ void Writer::writeElementFields(Element row, const std::map<int32_t, std::string
     auto now = shown.find(field.id);
     std::string text = now == shown.end() ? defaultFieldText(info) : now->second;
     xml_node held = row.find(field.element);
-    if (!held && now == shown.end()) continue;
+    bool always = newRow_ && family == pjTask && field.form == xmlfields::Form::Duration;
+    if (!held && now == shown.end() && !always) continue;
     if (held) {
       auto read = xmlfields::fieldText(field, textIn(held), format);
       if (!read || *read == text) continue;  // a value no field takes stays as it was
@@ -280,7 +281,9 @@ void Writer::writeTasks(Element list, xml_node original) {
     // Levels in the document's own count (from 0 at the top, for some producers).
     long long level = optionalInteger(task, "outlineLevel", 1, owner) - levelOffset;
     writeInteger(e, "OutlineLevel", level, 1 - levelOffset, task.contains("outlineLevel"));
+    newRow_ = !was;
     writeTaskValues(e, task, owner);
+    newRow_ = false;
     // A new row is numbered in its place; a row the document numbered keeps in step.
     if (!was || e.find("OutlineNumber")) writeText(e, "OutlineNumber", numbers[row]);
     writeSubproject(e, optionalText(task, "subproject", owner));

@@ -390,6 +390,8 @@ class Writer {
   json titles_ = json::object();
   json summary_ = json::object();
   std::vector<long long> taskUids_, resourceUids_;
+  // Whether the row being written is new to the document: a new task gets its Duration.
+  bool newRow_ = false;
 };
 
 }  // namespace marlowick::sim::xmlwrite

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "common/dates.hpp"
 #include "common/variant.hpp"
+#include "sim/model/calendar.hpp"
 #include "sim/faults/call_counter.hpp"
 
 namespace marlowick::sim {
@@ -102,6 +104,8 @@ struct ProjectData : std::enable_shared_from_this<ProjectData> {
   // The project XML document the project was opened from: saving writes back what the
   // application does not model (calendars, baselines, unknown fields) from it.
   std::shared_ptr<const xml::Document> source;
+  // The working time its tasks are scheduled in, found from the document on first use.
+  std::optional<Calendar> calendar;
 };
 
 // A task as a project's task collection lists it: the row, and its outline level in that

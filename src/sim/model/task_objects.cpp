@@ -5,6 +5,7 @@
 #include "sim/model/field_values.hpp"
 #include "sim/model/objects.hpp"
 #include "sim/model/row_fields.hpp"
+#include "sim/model/scheduling.hpp"
 
 namespace marlowick::sim {
 namespace {
@@ -46,11 +47,13 @@ class SimTask final : public Task, Node {
   void SetStart(const Variant& start) override {
     TaskRow& r = live<"Task.SetStart">();
     r.start = toTaskDate(start, false);
+    scheduleAfterWrite(r, fieldByName("Start", pjTask)->id);
   }
   Variant Finish() override { return Variant(live<"Task.Finish">().finish); }
   void SetFinish(const Variant& finish) override {
     TaskRow& r = live<"Task.SetFinish">();
     r.finish = toTaskDate(finish, true);
+    scheduleAfterWrite(r, fieldByName("Finish", pjTask)->id);
   }
   Variant Priority() override { return Variant(live<"Task.Priority">().priority); }
   void SetPriority(const Variant& priority) override {
@@ -61,7 +64,9 @@ class SimTask final : public Task, Node {
     return getTaskField(*state_, live<"Task.GetField">(), fieldId);
   }
   void SetField(int32_t fieldId, const std::string& value) override {
-    setTaskField(*state_, live<"Task.SetField">(), fieldId, value);
+    TaskRow& r = live<"Task.SetField">();
+    setTaskField(*state_, r, fieldId, value);
+    scheduleAfterWrite(r, fieldId);
   }
 
   Ref<Project> Parent() override {

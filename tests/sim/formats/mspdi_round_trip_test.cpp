@@ -310,7 +310,9 @@ TEST_F(MspdiRoundTrip, EveryTaskShowsTheDurationWorkAndMilestoneOfItsElements) {
       SCOPED_TRACE(name + " task " + std::to_string(uid));
       ASSERT_TRUE(tasks.count(uid));
       const Ref<Task>& task = tasks[uid];
-      if (element.child("Duration")) EXPECT_EQ(task->GetField(kDuration), durationText(element));
+      if (element.child("Duration")) {
+        EXPECT_EQ(task->GetField(kDuration), durationText(element));
+      }
       if (element.child("Work")) {
         EXPECT_EQ(task->GetField(kWork),
                   amountText(isoMinutes(element.child_value("Work")) / 60, " hr", " hrs"));
@@ -348,7 +350,6 @@ TEST_F(MspdiRoundTrip, BuiltInFieldsAreWrittenToTheirOwnElements) {
   } cases[] = {
       {kDuration, "2.5 days", "Duration", "PT20H0M0S"},
       {kWork, "12 hrs", "Work", "PT12H0M0S"},
-      {kMilestone, "Yes", "Milestone", "1"},
       {kPercentWorkComplete, "40%", "PercentWorkComplete", "40"},
   };
   for (const std::string& name :
@@ -358,6 +359,10 @@ TEST_F(MspdiRoundTrip, BuiltInFieldsAreWrittenToTheirOwnElements) {
     for (const auto& c : cases) task->SetField(c.field, c.text);
     Ref<Task> added = project->GetTasks()->Add(Variant("Added"), Variant());
     added->SetField(kDuration, "3 days");
+    // A milestone is a task of zero duration.
+    Ref<Task> milestone = project->GetTasks()->Add(Variant("Milestone"), Variant());
+    milestone->SetField(kDuration, "2 days");
+    milestone->SetField(kMilestone, "Yes");
     pugi::xml_document saved;
     ASSERT_TRUE(saved.load_file(save(project, name).c_str()));
     pugi::xml_node element = taskElement(saved, task->UniqueID());
@@ -369,6 +374,8 @@ TEST_F(MspdiRoundTrip, BuiltInFieldsAreWrittenToTheirOwnElements) {
     }
     EXPECT_STREQ(element.child_value("DurationFormat"), "7");
     EXPECT_STREQ(taskElement(saved, added->UniqueID()).child_value("Duration"), "PT24H0M0S");
+    EXPECT_STREQ(taskElement(saved, milestone->UniqueID()).child_value("Milestone"), "1");
+    EXPECT_STREQ(taskElement(saved, milestone->UniqueID()).child_value("Duration"), "PT0H0M0S");
     for (pugi::xml_node t : saved.document_element().child("Tasks").children("Task")) {
       for (pugi::xml_node a : t.children("ExtendedAttribute")) {
         int32_t id = std::atoi(a.child_value("FieldID"));
