@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -88,7 +89,9 @@ class Reader {
   long long required(xml_node parent, xml_node child, std::string_view name) const;
   bool flag(xml_node parent, xml_node child) const;
   std::optional<int32_t> fieldId(xml_node attribute) const;
-  json fields(xml_node row, const std::vector<xml_node>& attributes, int32_t family) const;
+  json fields(xml_node row, const std::vector<xml_node>& attributes, int32_t family,
+              std::span<const xml_node> elements, std::span<const std::string_view> names,
+              xml_node durationFormat) const;
   void skip(xml_node element, const std::string& why) const;
   json lag(xml_node link) const;
   json predecessors(const std::vector<xml_node>& links) const;
@@ -189,12 +192,20 @@ std::optional<int32_t> Reader::fieldId(xml_node attribute) const {
 // ExtendedAttribute children: field id (decimal text) -> the value as the field takes it. A value
 // a field cannot take is skipped, and named. An ExtendedAttribute of a built-in field is not the
 // application's (it stays in the document).
-json Reader::fields(xml_node row, const std::vector<xml_node>& attributes, int32_t family) const {
+// The elements are those of the names as the row's one pass over its children found them, in the
+// order of elementFields (a field not among the names is looked up).
+json Reader::fields(xml_node row, const std::vector<xml_node>& attributes, int32_t family,
+                    std::span<const xml_node> elements, std::span<const std::string_view> names,
+                    xml_node durationFormat) const {
   json out = json::object();
   std::optional<long long> format;
-  if (family == pjTask) format = parseInteger(childNamed(row, "DurationFormat").child_value());
-  for (const xmlfields::ElementField& field : xmlfields::elementFields(family)) {
-    xml_node element = childNamed(row, field.element);
+  if (durationFormat) format = parseInteger(durationFormat.child_value());
+  auto fieldsOfFamily = xmlfields::elementFields(family);
+  for (size_t i = 0; i < fieldsOfFamily.size(); ++i) {
+    const xmlfields::ElementField& field = fieldsOfFamily[i];
+    xml_node element = i < names.size() && names[i] == field.element
+                           ? elements[i]
+                           : childNamed(row, field.element);
     if (!element) continue;
     auto text = xmlfields::fieldText(field, element.child_value(), format);
     if (!text) {
@@ -240,21 +251,12 @@ json Reader::predecessors(const std::vector<xml_node>& links) const {
   return out;
 }
 
-constexpr std::array<std::string_view, 15> kTaskElements = {"UID",
-                                                            "IsNull",
-                                                            "Name",
-                                                            "OutlineLevel",
-                                                            "Notes",
-                                                            "Start",
-                                                            "Finish",
-                                                            "Priority",
-                                                            "Type",
-                                                            "PercentComplete",
-                                                            "WBS",
-                                                            "Hyperlink",
-                                                            "HyperlinkAddress",
-                                                            "IsSubproject",
-                                                            "SubprojectName"};
+constexpr std::array<std::string_view, 21> kTaskElements = {
+    "UID", "IsNull", "Name", "OutlineLevel", "Notes", "Start", "Finish", "Priority", "Type",
+    "PercentComplete", "WBS", "Hyperlink", "HyperlinkAddress", "IsSubproject", "SubprojectName",
+    "DurationFormat",
+    // elementFields(pjTask), in order
+    "Duration", "Work", "Milestone", "PercentWorkComplete", "HyperlinkSubAddress"};
 enum TaskElement {
   kTaskUid,
   kTaskIsNull,
@@ -270,7 +272,9 @@ enum TaskElement {
   kTaskHyperlink,
   kTaskHyperlinkAddress,
   kTaskIsSubproject,
-  kTaskSubprojectName
+  kTaskSubprojectName,
+  kTaskDurationFormat,
+  kTaskFields
 };
 
 // The values of a task that the summary task has as well.
@@ -287,7 +291,12 @@ void Reader::taskValues(json& row, xml_node task, const auto& p) const {
   copyText(row, "wbs", p[kTaskWbs]);
   copyText(row, "hyperlink", p[kTaskHyperlink]);
   copyText(row, "hyperlinkAddress", p[kTaskHyperlinkAddress]);
-  if (json f = fields(task, p.repeated, pjTask); !f.empty()) row["fields"] = std::move(f);
+  std::span<const xml_node> elements(p.first.begin() + kTaskFields, p.first.end());
+  std::span<const std::string_view> names(kTaskElements.begin() + kTaskFields, kTaskElements.end());
+  if (json f = fields(task, p.repeated, pjTask, elements, names, p[kTaskDurationFormat]);
+      !f.empty()) {
+    row["fields"] = std::move(f);
+  }
 }
 
 // Outline levels counted from 0 at the top (as other producers write them) are read one deeper;
@@ -327,9 +336,12 @@ json Reader::task(xml_node task, long long uid, const auto& p) const {
   return row;
 }
 
-constexpr std::array<std::string_view, 6> kResourceElements = {
-    "UID", "IsNull", "Name", "EmailAddress", "Type", "IsCostResource"};
-enum ResourceElement { kResUid, kResIsNull, kResName, kResEmail, kResType, kResIsCost };
+constexpr std::array<std::string_view, 18> kResourceElements = {
+    "UID", "IsNull", "Name", "EmailAddress", "Type", "IsCostResource",
+    // elementFields(pjResource), in order
+    "Initials", "Code", "Group", "Hyperlink", "HyperlinkAddress", "HyperlinkSubAddress", "Notes",
+    "MaxUnits", "StandardRate", "Work", "Start", "Finish"};
+enum ResourceElement { kResUid, kResIsNull, kResName, kResEmail, kResType, kResIsCost, kResFields };
 
 // XML Type 1 is a work resource, 0 a material one; IsCostResource makes a cost resource.
 json Reader::resource(xml_node resource, long long uid, const auto& p) const {
@@ -346,7 +358,12 @@ json Reader::resource(xml_node resource, long long uid, const auto& p) const {
   } else if (type == 0 || type == 1) {
     row["type"] = 1 - *type;
   }
-  if (json f = fields(resource, p.repeated, pjResource); !f.empty()) row["fields"] = std::move(f);
+  std::span<const xml_node> elements(p.first.begin() + kResFields, p.first.end());
+  std::span<const std::string_view> names(kResourceElements.begin() + kResFields,
+                                          kResourceElements.end());
+  if (json f = fields(resource, p.repeated, pjResource, elements, names, xml_node()); !f.empty()) {
+    row["fields"] = std::move(f);
+  }
   return row;
 }
 
