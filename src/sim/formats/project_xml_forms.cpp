@@ -81,7 +81,8 @@ long long outlineLevelOffset(pugi::xml_node tasks) {
     }
     if (parseInteger(uid.child_value()).value_or(0) == 0) continue;
     if (xml::trimSpace(blank.child_value()) == "1") continue;
-    if (level && parseInteger(level.child_value()) == 0) return 1;
+    // The first task is at the top level: its level tells how the document counts.
+    return level && parseInteger(level.child_value()) == 0 ? 1 : 0;
   }
   return 0;
 }

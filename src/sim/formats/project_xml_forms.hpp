@@ -27,8 +27,8 @@ nlohmann::json minutesJson(double minutes);
 // "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS" as "YYYY-MM-DDTHH:MM:SS".
 std::optional<std::string> normalDate(std::string_view text);
 
-// 1 when the document counts outline levels from 0 at the top (a task other than the summary
-// task, UID 0, at level 0), as other producers write them; else 0.
+// 1 when the document counts outline levels from 0 at the top (its first task other than the
+// summary task, UID 0, and blank rows at level 0), as other producers write them; else 0.
 long long outlineLevelOffset(pugi::xml_node tasks);
 
 // An ExtendedAttribute value as the application reads it when it is written to the field.
