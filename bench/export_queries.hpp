@@ -25,7 +25,7 @@
 #include "export/duration_amount.hpp"
 #include "export/records.hpp"
 #include "export/task_relations.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::bench {
 

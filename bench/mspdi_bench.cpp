@@ -15,7 +15,7 @@
 
 #include <pugixml.hpp>
 
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::sim {
 namespace {

@@ -14,7 +14,7 @@
 #include "common/dictionary.hpp"
 #include "common/globals.hpp"
 #include "export/records.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 #include "sync/relation_sync.hpp"
 #include "sync/task_sync.hpp"
 #include "sync_commands.hpp"

@@ -20,7 +20,7 @@
 #include "common/host_values.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::bench {
 

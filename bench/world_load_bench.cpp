@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/project_xml.hpp"
-#include "sim/world.hpp"
+#include "sim/formats/project_xml.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::sim {
 namespace {

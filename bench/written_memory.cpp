@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace {
 

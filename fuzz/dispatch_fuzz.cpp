@@ -22,7 +22,7 @@
 #include "integration/integration.hpp"
 #include "msproject/sim_fixture.hpp"
 #include "msproject/trace_invariants.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace {
 

@@ -2,18 +2,22 @@
 // a project written and read again is the same project, whether written fresh or into a copy of
 // the document it was read from. The same means the same to the application: a value the reader
 // leaves out and the writer spells as its default (a work resource's Type) is one model, so the
-// projects are compared as the application holds them.
+// projects are compared as the application holds them. A built-in field is written to its own
+// element, never as an ExtendedAttribute (of a document written fresh: one read keeps its own).
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include <pugixml.hpp>
 #include "common/automation_error.hpp"
 #include "fuzz_support.hpp"
-#include "sim/project_xml.hpp"
-#include "sim/world.hpp"
-#include "sim/world_io.hpp"
+
+#include "sim/formats/project_xml.hpp"
+#include "sim/formats/world_json.hpp"
+#include "sim/model/field_table.hpp"
+#include "sim/model/world.hpp"
 
 namespace {
 
@@ -47,6 +51,19 @@ void readsBackTheSame(const nlohmann::json& project, const std::string& written,
                 before.dump() + "\n" + after.dump());
 }
 
+void noBuiltInExtendedAttribute(const std::string& written) {
+  pugi::xml_document document;
+  if (!document.load_string(written.c_str())) fuzz::fail("a written document is not XML", written);
+  for (pugi::xpath_node row : document.select_nodes("//*[local-name()='ExtendedAttribute']")) {
+    pugi::xml_node parent = row.node().parent();
+    if (std::string_view(parent.name()) == "ExtendedAttributes") continue;  // definitions
+    auto id = sim::parseFieldId(row.node().child_value("FieldID"));
+    const sim::FieldInfo* field = id ? sim::fieldById(*id) : nullptr;
+    fuzz::require(!field || field->custom, "a built-in field is written as an ExtendedAttribute",
+                  written);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Only what the application can take is ever saved (two rows of one UID, say, are refused).
   if (held(kept.project).is_null()) return 0;
-  readsBackTheSame(kept.project, sim::formatProjectXml(kept.project), "written fresh");
+  const std::string fresh = sim::formatProjectXml(kept.project);
+  readsBackTheSame(kept.project, fresh, "written fresh");
+  noBuiltInExtendedAttribute(fresh);
   readsBackTheSame(kept.project, sim::formatProjectXml(kept.project, kept.source.get()),
                    "written into its source");
   return 0;

@@ -9,8 +9,8 @@
 #include "common/automation_error.hpp"
 #include "common/text.hpp"
 #include "input/json_text.hpp"
-#include "sim/document_file.hpp"
-#include "sim/world.hpp"
+#include "sim/formats/document_file.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::cli {
 namespace {

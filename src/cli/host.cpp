@@ -18,8 +18,8 @@
 #include "cli/script.hpp"
 #include "cli/tracing.hpp"
 #include "common/automation_error.hpp"
-#include "sim/document_file.hpp"
-#include "sim/world.hpp"
+#include "sim/formats/document_file.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::cli {
 namespace {

@@ -5,9 +5,9 @@
 #include "cli/gantt_svg.hpp"
 #include "cli/script.hpp"
 #include "common/automation_error.hpp"
-#include "sim/document_file.hpp"
-#include "sim/state.hpp"
-#include "sim/world.hpp"
+#include "sim/formats/document_file.hpp"
+#include "sim/model/state.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::cli {
 namespace {

@@ -10,7 +10,7 @@
 #include "diagnostics/routine.hpp"
 #include "integration/host_boundary.hpp"
 #include "integration/integration.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::cli {
 namespace {

@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "sim/state.hpp"
-#include "sim/world_io.hpp"
+#include "sim/model/state.hpp"
+#include "sim/formats/world_json.hpp"
 
 namespace marlowick::cli {
 namespace {

@@ -9,7 +9,7 @@
 #include "input/json_text.hpp"
 #include "input/user_file.hpp"
 #include "input/value_codec.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::cli {
 namespace {

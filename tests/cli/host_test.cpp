@@ -8,7 +8,7 @@
 #include <streambuf>
 
 #include "cli/arguments.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 #include "temp_dir.hpp"
 
 namespace marlowick::cli {

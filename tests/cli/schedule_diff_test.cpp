@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/state.hpp"
-#include "sim/world.hpp"
+#include "sim/model/state.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::cli {
 namespace {

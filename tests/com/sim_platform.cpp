@@ -19,7 +19,7 @@
 #include "diagnostics/host_tracer.hpp"
 #include "model_dispatch.hpp"
 #include "msproject/platform.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::com {
 namespace {

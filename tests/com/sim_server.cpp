@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "model_dispatch.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "integration/integration_fixture.hpp"
-#include "sim/state.hpp"
+#include "sim/model/state.hpp"
 
 namespace marlowick {
 namespace {

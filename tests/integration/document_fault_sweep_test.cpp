@@ -42,6 +42,17 @@ json files(const fs::path& dir) {
                 testing::insertedProject("SUB", (dir / "sub.xml").string())});
 }
 
+// A real schedule (blank rows, outline levels, durations in their elements) beside the files;
+// the active project is one opened from another copy of it.
+json realSchedule(const fs::path& dir) {
+  const fs::path fixture = fs::path(MARLOWICK_FIXTURES) / "mspdi" / "mspdinulltasks.xml";
+  fs::copy_file(fixture, dir / "real.xml", fs::copy_options::overwrite_existing);
+  fs::copy_file(fixture, dir / "open.xml", fs::copy_options::overwrite_existing);
+  json w = files(dir);
+  w["projects"].insert(w["projects"].begin(), json{{"file", (dir / "open.xml").string()}});
+  return w;
+}
+
 // A holds B (which holds C, and C holds F) and E.
 json assembly(const fs::path&) {
   return world({project("A", "/d/A.mpp", {"/d/B.mpp", "/d/E.mpp"}),
@@ -86,6 +97,15 @@ const Variant kZero{int32_t{0}};
 
 const Scenario kScenarios[] = {
     {"Open_a_file", files, "Open", {"LOOSE_PATH", kZero}, Variant(), Variant()},
+    {"Open_a_real_schedule", realSchedule, "Open", {"REAL_PATH", kZero}, Variant(), Variant()},
+    {"Save_a_real_schedule",
+     realSchedule,
+     "Save",
+     {"ROOT"},
+     Variant(),
+     Variant(),
+     {},
+     "Project.SaveAs"},
     {"Save_the_active_project",
      files,
      "Save",
@@ -180,6 +200,7 @@ Scenario inFolder(Scenario s, const fs::path& dir) {
     if (text == "LOOSE_PATH") arg = Variant((dir / "loose.xml").string());
     if (text == "SUB2_PATH") arg = Variant((dir / "sub2.xml").string());
     if (text == "OTHER_PATH") arg = Variant((dir / "other.xml").string());
+    if (text == "REAL_PATH") arg = Variant((dir / "real.xml").string());
   }
   return s;
 }

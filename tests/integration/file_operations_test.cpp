@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "integration/integration_fixture.hpp"
-#include "sim/state.hpp"
+#include "sim/model/state.hpp"
 
 namespace marlowick {
 namespace {

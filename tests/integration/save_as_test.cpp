@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "integration/integration_fixture.hpp"
-#include "sim/state.hpp"
+#include "sim/model/state.hpp"
 
 namespace marlowick {
 namespace {

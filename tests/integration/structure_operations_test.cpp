@@ -5,7 +5,7 @@
 #include "common/globals.hpp"
 #include "integration/integration_fixture.hpp"
 #include "msproject/subproject_structure.hpp"
-#include "sim/state.hpp"
+#include "sim/model/state.hpp"
 
 namespace marlowick {
 namespace {

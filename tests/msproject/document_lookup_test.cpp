@@ -7,7 +7,7 @@
 #include "msproject/document_names.hpp"
 #include "msproject/sim_fixture.hpp"
 #include "msproject/trace_invariants.hpp"
-#include "sim/state.hpp"
+#include "sim/model/state.hpp"
 
 namespace marlowick {
 namespace {

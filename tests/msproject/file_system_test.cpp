@@ -9,7 +9,7 @@
 #include <random>
 
 #include "common/error_number.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick {
 namespace {

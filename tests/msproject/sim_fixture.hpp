@@ -17,7 +17,7 @@
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/trace.hpp"
 #include "msproject/automation.hpp"
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 #include "support/recording_tracer.hpp"
 
 namespace marlowick::testing {

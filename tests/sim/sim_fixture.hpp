@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/world.hpp"
+#include "sim/model/world.hpp"
 
 namespace marlowick::sim::testing {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "common/automation_error.hpp"
-#include "sim/document_file.hpp"
+#include "sim/formats/document_file.hpp"
 
 namespace marlowick::sim {
 namespace {

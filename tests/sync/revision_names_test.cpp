@@ -33,11 +33,17 @@ class RevisionNamesTest : public testing::SyncTest {
   void fill(const char* keyword, const Variant& v, const std::string& objid = "ROOT") {
     call("SetValue", {objid, keyword, v});
   }
+  // The field's title in the active project, which holds the titles it uses.
   std::string title(int32_t fieldId) const {
     const json saved = world_->save();
     const std::string key = std::to_string(fieldId);
-    if (!saved.contains("fieldTitles") || !saved["fieldTitles"].contains(key)) return "";
-    return saved["fieldTitles"][key].get<std::string>();
+    const std::string active = world_->application()->ActiveProject()->Name();
+    for (const json& project : saved["projects"]) {
+      if (project["name"] != active) continue;
+      if (!project.contains("fieldTitles") || !project["fieldTitles"].contains(key)) return "";
+      return project["fieldTitles"][key].get<std::string>();
+    }
+    return "";
   }
 };
 

@@ -8,7 +8,7 @@
 
 #include "common/convert.hpp"
 #include "common/globals.hpp"
-#include "sim/project_xml.hpp"
+#include "sim/formats/project_xml.hpp"
 #include "support/schema_check.hpp"
 #include "sync/sync_fixture.hpp"
 

@@ -1,0 +1,456 @@
+#include "sim/formats/project_json_reader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "common/convert.hpp"
+#include "common/dates.hpp"
+#include "common/text.hpp"
+#include "msproject/automation.hpp"
+#include "sim/formats/document_file.hpp"
+#include "sim/formats/world_json_values.hpp"
+#include "sim/model/field_table.hpp"
+#include "sim/model/field_values.hpp"
+#include "sim/model/row_fields.hpp"
+
+namespace marlowick::sim {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int64_t kMaxLong = std::numeric_limits<int32_t>::max();
+constexpr const char* kNotAFieldId = "not a field id (a 32-bit whole number in decimal)";
+
+std::string lastPart(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string withoutExtension(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::string fieldText(const json& value, const std::string& where) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "Yes" : "No";
+  if (value.is_number()) return formatDouble(value.get<double>());
+  badWorld(where, "expected a text");
+}
+
+std::optional<double> unitsNumber(const Variant& units) {
+  switch (units.type()) {
+    case Variant::Type::Integer:
+      return units.asInteger();
+    case Variant::Type::Long:
+      return units.asLong();
+    case Variant::Type::Double:
+      if (std::isfinite(units.asDouble())) return units.asDouble();
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+Variant amountOf(const json& object, const char* key, const std::string& where, bool percent) {
+  auto it = object.find(key);
+  if (it == object.end()) return Variant(0);
+  std::string place = placeOf(where, key);
+  Variant v = variantFromJson(*it, place);
+  if (!parseAmount(v, percent, percent)) badWorld(place, "expected minutes or a duration text");
+  return v;
+}
+
+}  // namespace
+
+[[noreturn]] void badWorld(const std::string& where, const std::string& what) {
+  throw std::invalid_argument(where.empty() ? what : where + ": " + what);
+}
+
+std::string placeOf(const std::string& where, const std::string& key) {
+  return where.empty() ? key : where + "." + key;
+}
+
+void checkObject(const json& object, const std::string& where,
+                 std::initializer_list<const char*> keys) {
+  if (!object.is_object()) badWorld(where, "expected an object");
+  for (const auto& [key, value] : object.items()) {
+    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
+      badWorld(placeOf(where, key), "unknown key");
+    }
+  }
+}
+
+std::string textOf(const json& object, const char* key, const std::string& where,
+                   std::string otherwise) {
+  auto it = object.find(key);
+  if (it == object.end()) return otherwise;
+  if (!it->is_string()) badWorld(placeOf(where, key), "expected a text");
+  return it->get<std::string>();
+}
+
+int64_t integerOf(const json& object, const char* key, const std::string& where, int64_t otherwise,
+                  int64_t least, int64_t most) {
+  auto it = object.find(key);
+  if (it == object.end()) return otherwise;
+  std::string place = placeOf(where, key);
+  if (!it->is_number()) badWorld(place, "expected a number");
+  if (!it->is_number_integer()) badWorld(place, "expected a whole number");
+  int64_t n = it->is_number_unsigned()
+                  ? static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), uint64_t{1} << 62))
+                  : it->get<int64_t>();
+  if (n < least || n > most) {
+    badWorld(place,
+             "expected a number from " + std::to_string(least) + " to " + std::to_string(most));
+  }
+  return n;
+}
+
+bool flagOf(const json& object, const char* key, const std::string& where, bool otherwise) {
+  auto it = object.find(key);
+  if (it == object.end()) return otherwise;
+  if (!it->is_boolean()) badWorld(placeOf(where, key), "expected true or false");
+  return it->get<bool>();
+}
+
+Date dateOf(const json& object, const char* key, const std::string& where, Date otherwise) {
+  auto it = object.find(key);
+  if (it == object.end()) return otherwise;
+  auto d = it->is_string() ? parseIsoDate(it->get<std::string>()) : std::nullopt;
+  if (!d) badWorld(placeOf(where, key), "expected an ISO date (YYYY-MM-DDTHH:MM:SS)");
+  return *d;
+}
+
+const json& listOf(const json& object, const char* key, const std::string& where) {
+  static const json empty = json::array();
+  auto it = object.find(key);
+  if (it == object.end()) return empty;
+  if (!it->is_array()) badWorld(placeOf(where, key), "expected a list");
+  return *it;
+}
+
+std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::string& where,
+                                                 size_t index, bool fromFile) {
+  checkObject(given, where,
+              {"file", "name", "fullName", "window", "summary", "start", "finish", "tasks",
+               "resources", "properties", "fieldTitles", "nextTaskUid", "nextResourceUid"});
+  // Only a project naming a file is copied (to put the given keys in the file's place): a
+  // document's project is large.
+  json withItsFile;
+  const json* read = &given;
+  if (given.contains("file")) {
+    withItsFile = withFile(given, where);
+    read = &withItsFile;
+  } else {
+    fromFile_.clear();
+    fileSource_ = nullptr;
+  }
+  const json& project = *read;
+  if (fromFile) {
+    for (const auto& [key, value] : project.items()) fromFile_.insert(key);
+  }
+  tasksByUid_.clear();
+  resourcesByUid_.clear();
+  lastLevel_ = 0;
+  std::string fullName = textOf(project, "fullName", where);
+  std::string fallback =
+      fullName.empty() ? "Project" + std::to_string(index + 1) : lastPart(fullName);
+  auto p = state_.newProject(textOf(project, "name", where, fallback), fullName);
+  p->window = flagOf(project, "window", where, true);
+  p->start = dateOf(project, "start", where, p->start);
+  p->finish = dateOf(project, "finish", where, p->finish);
+  p->summary->name = withoutExtension(p->name);
+  p->summary->start = p->start;
+  p->summary->finish = p->finish;
+  p->source = std::move(fileSource_);
+  // A world's projects start with the world's titles; a document opened has its own only.
+  if (!fromFile) p->fieldTitles = state_.fieldTitles;
+  if (auto t = project.find("fieldTitles"); t != project.end()) {
+    readTitles(*t, placeOf(where, "fieldTitles"), p->fieldTitles);
+  }
+  state_.projects.push_back(p);
+  if (auto s = project.find("summary"); s != project.end()) {
+    lenient_ = fromFile_.count("summary") > 0;
+    readSummary(*p, *s, placeOf(where, "summary"));
+  }
+  lenient_ = fromFile_.count("resources") > 0;
+  const json& resources = listOf(project, "resources", where);
+  for (size_t i = 0; i < resources.size(); ++i) {
+    readResource(*p, resources[i], placeOf(where, "resources") + "[" + std::to_string(i) + "]");
+  }
+  lenient_ = fromFile_.count("tasks") > 0;
+  const json& tasks = listOf(project, "tasks", where);
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    readTask(*p, tasks[i], placeOf(where, "tasks") + "[" + std::to_string(i) + "]");
+  }
+  lenient_ = false;
+  const json& properties = listOf(project, "properties", where);
+  for (size_t i = 0; i < properties.size(); ++i) {
+    readProperty(*p, properties[i], placeOf(where, "properties") + "[" + std::to_string(i) + "]");
+  }
+  State::renumber(*p);
+  p->wbsFromOutline = hasOutlineWbs(*p);
+  linkInside();
+  p->nextTaskUid = static_cast<int32_t>(
+      integerOf(project, "nextTaskUid", where, p->nextTaskUid, p->nextTaskUid, kMaxLong));
+  p->nextResourceUid = static_cast<int32_t>(integerOf(
+      project, "nextResourceUid", where, p->nextResourceUid, p->nextResourceUid, kMaxLong));
+  return p;
+}
+
+// The document a "file" names, with the other keys given in its place.
+json ProjectReader::withFile(const json& given, const std::string& where) {
+  fromFile_.clear();
+  fileSource_ = nullptr;
+  auto file = given.find("file");
+  if (file == given.end()) return given;
+  std::string place = placeOf(where, "file");
+  if (!file->is_string()) badWorld(place, "expected a text");
+  std::filesystem::path path = file->get<std::string>();
+  if (path.is_relative() && !baseDir_.empty()) path = std::filesystem::path(baseDir_) / path;
+  json document;
+  try {
+    XmlProject file = readDocumentFile(path.string(), *state_.disk);
+    document = std::move(file.project);
+    fileSource_ = std::move(file.source);
+  } catch (const AutomationError& e) {
+    badWorld(place, e.description());
+  }
+  for (const auto& [key, value] : document.items()) fromFile_.insert(key);
+  for (const auto& [key, value] : given.items()) {
+    if (key == "file") continue;
+    document[key] = value;
+    fromFile_.erase(key);
+  }
+  return document;
+}
+
+void ProjectReader::readTitles(const json& titles, const std::string& where,
+                               std::map<int32_t, std::string>& into) {
+  if (!titles.is_object()) badWorld(where, "expected an object");
+  for (const auto& [key, title] : titles.items()) {
+    std::string place = placeOf(where, key);
+    auto id = parseFieldId(key);
+    if (!id) badWorld(place, kNotAFieldId);
+    const FieldInfo* f = fieldById(*id);
+    if (!f || !f->custom) badWorld(place, "not the id of a custom field");
+    if (!title.is_string()) badWorld(place, "expected a text");
+    if (!title.get<std::string>().empty()) into[f->id] = title.get<std::string>();
+  }
+}
+
+void ProjectReader::readSummary(ProjectData& p, const json& summary, const std::string& where) {
+  checkObject(summary, where,
+              {"name", "notes", "priority", "start", "finish", "type", "percentComplete", "wbs",
+               "hyperlink", "hyperlinkAddress", "fields"});
+  // The summary task bears the project's document ID, which may be longer than a task name.
+  if (summary.contains("name")) p.summary->name = textOf(summary, "name", where);
+  readTaskValues(*p.summary, summary, where, false);
+}
+
+void ProjectReader::readTask(ProjectData& p, const json& task, const std::string& where) {
+  checkObject(task, where,
+              {"uid", "name", "outlineLevel", "notes", "start", "finish", "priority", "type",
+               "percentComplete", "wbs", "hyperlink", "hyperlinkAddress", "fields", "predecessors",
+               "assignments", "subproject", "blank"});
+  auto row = std::make_shared<TaskRow>();
+  row->project = &p;
+  row->uid = static_cast<int32_t>(integerOf(task, "uid", where, p.nextTaskUid, 1, kMaxLong - 1));
+  if (!tasksByUid_.emplace(row->uid, row.get()).second) {
+    badWorld(placeOf(where, "uid"), "used by another task");
+  }
+  p.nextTaskUid = std::max(p.nextTaskUid, row->uid + 1);
+  row->blank = flagOf(task, "blank", where);
+  row->start = p.start;
+  row->finish = p.start;
+  row->outlineLevel =
+      static_cast<int32_t>(integerOf(task, "outlineLevel", where, 1, 1, lastLevel_ + 1));
+  if (!row->blank) lastLevel_ = row->outlineLevel;
+  p.tasks.push_back(row);
+  readTaskValues(*row, task, where);
+  if (!task.contains("finish")) row->finish = defaultFinish(row->start);
+  readAssignments(*row, listOf(task, "assignments", where), placeOf(where, "assignments"));
+  readPredecessors(*row, listOf(task, "predecessors", where), placeOf(where, "predecessors"));
+  row->subproject = textOf(task, "subproject", where);
+  if (!row->subproject.empty()) insertions.push_back({row, placeOf(where, "subproject")});
+}
+
+void ProjectReader::readTaskValues(TaskRow& row, const json& task, const std::string& where,
+                                   bool named) {
+  if (named && task.contains("name")) {
+    std::string name = textOf(task, "name", where);
+    try {
+      setTaskName(row, name);
+    } catch (const AutomationError&) {
+      badWorld(placeOf(where, "name"), "too long");
+    }
+  }
+  row.notes = textOf(task, "notes", where, row.notes);
+  row.wbs = textOf(task, "wbs", where, row.wbs);
+  row.hyperlink = textOf(task, "hyperlink", where, row.hyperlink);
+  row.hyperlinkAddress = textOf(task, "hyperlinkAddress", where, row.hyperlinkAddress);
+  row.start = dateOf(task, "start", where, row.start);
+  row.finish = dateOf(task, "finish", where, row.finish);
+  row.priority = static_cast<int32_t>(integerOf(task, "priority", where, row.priority, 0, 1000));
+  row.type = static_cast<int32_t>(integerOf(task, "type", where, row.type, 0, 2));
+  row.percentComplete =
+      static_cast<int32_t>(integerOf(task, "percentComplete", where, row.percentComplete, 0, 100));
+  if (auto f = task.find("fields"); f != task.end()) {
+    readFields(pjTask, *f, placeOf(where, "fields"), &row, nullptr);
+  }
+}
+
+void ProjectReader::readFields(int32_t family, const json& fields, const std::string& where,
+                               TaskRow* task, ResourceRow* resource) {
+  const auto& titles = (task ? task->project : resource->project)->fieldTitles;
+  if (!fields.is_object()) badWorld(where, "expected an object");
+  for (const auto& [key, value] : fields.items()) {
+    std::string place = placeOf(where, key);
+    std::optional<int32_t> id;
+    if (auto number = parseFieldId(key)) {
+      const FieldInfo* f = fieldById(*number);
+      if (f && f->family == family) id = f->id;
+    } else if (parseNumber(key)) {
+      badWorld(place, kNotAFieldId);  // a number, but no field id: never a field name either
+    } else {
+      id = fieldIdByName(titles, key, family);
+    }
+    if (!id) {
+      if (lenient_) continue;
+      badWorld(place, "no such field");
+    }
+    try {
+      std::string text = fieldText(value, place);
+      if (task)
+        setTaskField(state_, *task, *id, text);
+      else
+        setResourceField(*resource, *id, text);
+    } catch (const AutomationError&) {
+      if (!lenient_) badWorld(place, "not a value this field can take");
+    }
+  }
+}
+
+void ProjectReader::readAssignments(TaskRow& row, const json& list, const std::string& where) {
+  std::unordered_set<const ResourceRow*> assigned;
+  for (const auto& a : row.assignments) assigned.insert(a->resource);
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string place = where + "[" + std::to_string(i) + "]";
+    const json& a = list[i];
+    checkObject(a, place, {"resource", "units", "work", "delay"});
+    if (!a.contains("resource")) badWorld(placeOf(place, "resource"), "required");
+    auto uid = static_cast<int32_t>(integerOf(a, "resource", place, 0, 1, kMaxLong));
+    auto found = resourcesByUid_.find(uid);
+    if (found == resourcesByUid_.end() || found->second->blank) {
+      badWorld(placeOf(place, "resource"), "no such resource");
+    }
+    if (!assigned.insert(found->second).second) {
+      badWorld(placeOf(place, "resource"), "assigned twice");
+    }
+    auto assignment = std::make_shared<AssignmentRow>();
+    assignment->task = &row;
+    assignment->resource = found->second;
+    if (auto u = a.find("units"); u != a.end()) {
+      // A number, or a number tagged with its type ({"Double": 2.0}, as an integral Double is
+      // saved).
+      assignment->units = variantFromJson(*u, placeOf(place, "units"));
+      if (!unitsNumber(assignment->units)) badWorld(placeOf(place, "units"), "expected a number");
+    }
+    assignment->work = amountOf(a, "work", place, false);
+    assignment->delay = amountOf(a, "delay", place, false);
+    row.assignments.push_back(std::move(assignment));
+  }
+}
+
+void ProjectReader::readPredecessors(TaskRow& row, const json& list, const std::string& where) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string place = where + "[" + std::to_string(i) + "]";
+    const json& link = list[i];
+    checkObject(link, place, {"uid", "type", "lag", "project"});
+    if (!link.contains("uid")) badWorld(placeOf(place, "uid"), "required");
+    auto uid = static_cast<int32_t>(integerOf(link, "uid", place, 0, 1, kMaxLong));
+    auto type = static_cast<int32_t>(integerOf(link, "type", place, 1, 0, 3));
+    Variant lag = amountOf(link, "lag", place, true);
+    std::string project = textOf(link, "project", place);
+    auto self = row.shared_from_this();
+    if (project.empty())
+      links_.push_back({self, uid, type, lag, place, lenient_});
+    else
+      outerLinks.push_back({self, project, uid, type, lag, place});
+  }
+}
+
+// All at once, with the errors linking them one by one would give: the first fault in order.
+void ProjectReader::linkInside() {
+  std::vector<State::PendingLink> pending;
+  std::vector<size_t> source;  // the link each pending one comes from
+  size_t missing = links_.size();
+  bool lenient = !links_.empty() && links_.front().lenient;  // all of one tasks list
+  for (size_t i = 0; i < links_.size() && missing == links_.size(); ++i) {
+    Link& link = links_[i];
+    auto from = tasksByUid_.find(link.uid);
+    if (from != tasksByUid_.end() && !from->second->blank) {
+      pending.push_back({from->second, link.to.get(), link.type, link.lag});
+      source.push_back(i);
+    } else if (!lenient) {
+      missing = i;
+    }
+  }
+  size_t refused = state_.linkAll(pending, lenient);
+  if (refused < pending.size()) {
+    badWorld(links_[source[refused]].where, "the application would refuse this link");
+  }
+  if (missing < links_.size()) badWorld(placeOf(links_[missing].where, "uid"), "no such task");
+  links_.clear();
+}
+
+void ProjectReader::readResource(ProjectData& p, const json& resource, const std::string& where) {
+  checkObject(resource, where, {"uid", "name", "email", "type", "fields", "blank"});
+  auto row = std::make_shared<ResourceRow>();
+  row->project = &p;
+  row->uid =
+      static_cast<int32_t>(integerOf(resource, "uid", where, p.nextResourceUid, 1, kMaxLong - 1));
+  if (!resourcesByUid_.emplace(row->uid, row.get()).second) {
+    badWorld(placeOf(where, "uid"), "used by another resource");
+  }
+  p.nextResourceUid = std::max(p.nextResourceUid, row->uid + 1);
+  row->blank = flagOf(resource, "blank", where);
+  try {
+    setResourceName(*row, textOf(resource, "name", where));
+  } catch (const AutomationError&) {
+    badWorld(placeOf(where, "name"), "a resource name cannot hold '[', ']' or ','");
+  }
+  row->email = textOf(resource, "email", where);
+  row->type = static_cast<int32_t>(integerOf(resource, "type", where, 0, 0, 2));
+  p.resources.push_back(row);
+  if (auto f = resource.find("fields"); f != resource.end()) {
+    readFields(pjResource, *f, placeOf(where, "fields"), nullptr, row.get());
+  }
+}
+
+void ProjectReader::readProperty(ProjectData& p, const json& property, const std::string& where) {
+  checkObject(property, where, {"name", "type", "value", "linkToContent", "linkSource"});
+  auto row = std::make_shared<PropertyRow>();
+  row->name = textOf(property, "name", where);
+  if (row->name.empty()) badWorld(placeOf(where, "name"), "required");
+  for (const auto& other : p.properties) {
+    if (upper(other->name) == upper(row->name)) badWorld(placeOf(where, "name"), "used twice");
+  }
+  row->type = static_cast<int32_t>(integerOf(property, "type", where, 4, 1, 5));
+  row->linkToContent = flagOf(property, "linkToContent", where);
+  row->linkSource = textOf(property, "linkSource", where);
+  if (auto v = property.find("value"); v != property.end()) {
+    std::optional<Date> date;
+    if (row->type == msoPropertyTypeDate && v->is_string())
+      date = parseIsoDate(v->get<std::string>());
+    row->value = date ? Variant(*date) : variantFromJson(*v, placeOf(where, "value"));
+  }
+  p.properties.push_back(std::move(row));
+}
+
+}  // namespace marlowick::sim

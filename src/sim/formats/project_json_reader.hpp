@@ -1,0 +1,106 @@
+#pragma once
+// Reading one PROJECT object of the world format into a loaded project. Links that leave the
+// project (inserted projects, dependencies on other projects' tasks) are collected for the caller
+// to resolve once every project is loaded.
+#include <cstdint>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/model/state.hpp"
+
+namespace marlowick::sim {
+
+// Reading values of the world format; each throws std::invalid_argument naming the place.
+[[noreturn]] void badWorld(const std::string& where, const std::string& what);
+std::string placeOf(const std::string& where, const std::string& key);
+// An object holding only the keys given.
+void checkObject(const nlohmann::json& object, const std::string& where,
+                 std::initializer_list<const char*> keys);
+std::string textOf(const nlohmann::json& object, const char* key, const std::string& where,
+                   std::string otherwise = "");
+int64_t integerOf(const nlohmann::json& object, const char* key, const std::string& where,
+                  int64_t otherwise, int64_t least, int64_t most);
+bool flagOf(const nlohmann::json& object, const char* key, const std::string& where,
+            bool otherwise = false);
+Date dateOf(const nlohmann::json& object, const char* key, const std::string& where,
+            Date otherwise);
+const nlohmann::json& listOf(const nlohmann::json& object, const char* key,
+                             const std::string& where);
+
+class ProjectReader {
+ public:
+  struct Insertion {
+    std::shared_ptr<TaskRow> task;
+    std::string where;
+  };
+  struct OuterLink {
+    std::shared_ptr<TaskRow> to;
+    std::string project;
+    int32_t uid;
+    int32_t type;
+    Variant lag;
+    std::string where;
+  };
+
+  ProjectReader(State& state, std::string baseDir) : state_(state), baseDir_(std::move(baseDir)) {}
+
+  // The project, added to the state's projects. Throws std::invalid_argument naming the place.
+  // A project read from a document file (fromFile) is read as a world's "file" is: fields the
+  // application does not know, values a field cannot take and links it would refuse are skipped.
+  std::shared_ptr<ProjectData> read(const nlohmann::json& project, const std::string& where,
+                                    size_t index, bool fromFile = false);
+
+  // Custom field titles by field id (decimal text), added to the titles given.
+  void readTitles(const nlohmann::json& titles, const std::string& where,
+                  std::map<int32_t, std::string>& into);
+
+  std::vector<Insertion> insertions;
+  std::vector<OuterLink> outerLinks;
+
+ private:
+  struct Link {
+    std::shared_ptr<TaskRow> to;
+    int32_t uid;
+    int32_t type;
+    Variant lag;
+    std::string where;
+    bool lenient;
+  };
+
+  nlohmann::json withFile(const nlohmann::json& project, const std::string& where);
+  void readSummary(ProjectData& p, const nlohmann::json& summary, const std::string& where);
+  void readTask(ProjectData& p, const nlohmann::json& task, const std::string& where);
+  // named: the task's name is among the values (the summary task's is read apart).
+  void readTaskValues(TaskRow& row, const nlohmann::json& task, const std::string& where,
+                      bool named = true);
+  void readAssignments(TaskRow& row, const nlohmann::json& list, const std::string& where);
+  void readPredecessors(TaskRow& row, const nlohmann::json& list, const std::string& where);
+  void readResource(ProjectData& p, const nlohmann::json& resource, const std::string& where);
+  void readProperty(ProjectData& p, const nlohmann::json& property, const std::string& where);
+  void readFields(int32_t family, const nlohmann::json& fields, const std::string& where,
+                  TaskRow* task, ResourceRow* resource);
+  void linkInside();
+
+  State& state_;
+  std::string baseDir_;
+  // Keys whose values come from a document: unknown fields and values there are skipped.
+  std::set<std::string> fromFile_;
+  bool lenient_ = false;
+  // The project XML document a "file" was read from, for the project read from it.
+  std::shared_ptr<const xml::Document> fileSource_;
+  std::vector<Link> links_;
+  // The rows of the project being read by unique ID, blank ones included; the outline level of
+  // its last row that is not blank (0 before the first).
+  std::unordered_map<int32_t, TaskRow*> tasksByUid_;
+  std::unordered_map<int32_t, ResourceRow*> resourcesByUid_;
+  int32_t lastLevel_ = 0;
+};
+
+}  // namespace marlowick::sim

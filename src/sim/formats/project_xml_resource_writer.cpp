@@ -1,0 +1,138 @@
+// Writing resources and assignments into a project XML document.
+#include "sim/formats/project_xml_writer.hpp"
+
+namespace marlowick::sim::xmlwrite {
+
+void Writer::writeResource(Element e, const json& resource, xml_node original, size_t index) {
+  std::string owner = "resource " + std::to_string(resourceUids_[index]);
+  e.set("ID", std::to_string(index + 1));
+  if (isBlank(resource)) {
+    e.set("IsNull", "1");
+    return;
+  }
+  if (!original) e.set("IsNull", "0");
+  writeText(e, "Name", resource, "name", owner);
+  long long type = optionalInteger(resource, "type", 0, owner);
+  if (type < 0 || type > 2) badValue(owner + " type", resource["type"]);
+  // XML Type 1 is a work resource, 0 a material or cost one; IsCostResource marks cost.
+  std::string_view heldType = xml::trimSpace(textIn(e.find("Type")));
+  std::string_view heldCost = xml::trimSpace(textIn(e.find("IsCostResource")));
+  bool wasCost = heldCost == "1" || heldCost == "true" || heldType == "2";
+  // Without a Type, the resource was read as a work resource.
+  long long was = wasCost                                                    ? 2
+                  : heldType == "0"                                          ? 1
+                  : heldType == "1" || (heldType.empty() && !e.find("Type")) ? 0
+                                                                             : -1;
+  if (!original || was != type) {
+    e.set("Type", type == 0 ? "1" : "0");
+    e.set("IsCostResource", type == 2 ? "1" : "0");
+  }
+  writeText(e, "EmailAddress", resource, "email", owner);
+  auto fields = resource.find("fields");
+  writeFields(e, fields == resource.end() ? json::object() : *fields, pjResource, owner);
+}
+
+void Writer::writeResources(Element list, xml_node original) {
+  auto held = rowsByUid(original);
+  // The unnamed placeholder (UID 0) is not the application's row; it stays.
+  if (auto placeholder = held.find(0); placeholder != held.end()) {
+    list.node().append_copy(placeholder->second);
+  }
+  const json& resources = listOf(project_, "resources");
+  for (size_t row = 0; row < resources.size(); ++row) {
+    const json& resource = resources[row];
+    if (!resource.is_object()) badValue("resource " + std::to_string(row + 1), resource);
+    long long uid = resourceUids_[row];
+    Element e = rowElement(list.node(), held, uid, "Resource", xmlorder::kResourceOrder, prefix_);
+    writeResource(e, resource, held.count(uid) ? held[uid] : xml_node(), row);
+  }
+}
+
+void Writer::writeAssignment(Element e, const json& item, xml_node original, long long task,
+                             const std::string& owner) {
+  if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
+  long long resource = integerValue(item["resource"], owner + " resource");
+  e.set("TaskUID", std::to_string(task));
+  e.set("ResourceUID", std::to_string(resource));
+  const json work = item.value("work", json(0));
+  const json delay = item.value("delay", json(0));
+  double delayMinutes = durationValue(delay, owner + " delay").first;
+  double workMinutes = durationValue(work, owner + " work").first;
+  tenths(delayMinutes, owner + " delay", delay);
+  tenths(workMinutes, owner + " work", work);  // range checks
+  double heldDelay = static_cast<double>(parseInteger(textIn(e.find("Delay"))).value_or(0)) / 10;
+  auto heldWork = units::isoMinutes(xml::trimSpace(textIn(e.find("Work"))));
+  if (!original || amountAsHeld(minutesJson(heldDelay), false) != amountAsHeld(delay, false)) {
+    e.set("Delay", std::to_string(tenths(delayMinutes, owner + " delay", delay)));
+  }
+  // Without a Work element the assignment was read with none.
+  if (!original || (!heldWork && e.find("Work")) ||
+      amountAsHeld(minutesJson(heldWork.value_or(0)), false) != amountAsHeld(work, false)) {
+    e.set("Work", units::isoText(workMinutes));
+  }
+  // A number, or one tagged with its type ({"Double": 2.0}, as the state saves an integral
+  // Double).
+  const json given = item.value("units", json(1));
+  double units = unitsValue(given, owner + " units");
+  auto heldUnits = parseNumber(textIn(e.find("Units")));
+  if (heldUnits ? *heldUnits != units : units != 1) {
+    bool whole = units == std::floor(units) && std::fabs(units) < 9e15;
+    e.set("Units", whole ? std::to_string(static_cast<long long>(units)) : json(units).dump());
+  }
+}
+
+void Writer::writeAssignments(Element list, xml_node original) {
+  // The rows the state holds, and what each assignment of theirs is.
+  std::unordered_map<long long, size_t> taskRows;
+  std::set<long long> resources = {0, kUnassigned};
+  const json& tasks = listOf(project_, "tasks");
+  for (size_t row = 0; row < tasks.size(); ++row) {
+    if (!isBlank(tasks[row])) taskRows[taskUids_[row]] = row;
+  }
+  for (size_t row = 0; row < resourceUids_.size(); ++row) resources.insert(resourceUids_[row]);
+  std::map<std::pair<long long, long long>, const json*> current;
+  for (const auto& [uid, row] : taskRows) {
+    for (const json& item : listOf(tasks[row], "assignments")) {
+      std::string owner = "task " + std::to_string(uid) + " assignment";
+      if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
+      current[{uid, integerValue(item["resource"], owner + " resource")}] = &item;
+    }
+  }
+  long long largest = 0;
+  std::set<std::pair<long long, long long>> done;
+  if (original) {
+    for (xml_node held = original.first_child(); held; held = held.next_sibling()) {
+      if (held.type() != pugi::node_element) continue;
+      long long uid = parseInteger(textIn(childNamed(held, "UID"))).value_or(0);
+      largest = std::max(largest, uid);
+      auto task = parseInteger(textIn(childNamed(held, "TaskUID")));
+      auto resource = parseInteger(textIn(childNamed(held, "ResourceUID")));
+      if (!task || !resource || (*task != 0 && !taskRows.count(*task)) ||
+          !resources.count(*resource))
+        continue;  // its task or resource was deleted
+      auto now = current.find({*task, *resource});
+      bool modelled = *resource != kUnassigned && *resource != 0 && *task != 0;
+      if (modelled && now == current.end()) continue;  // unassigned since
+      Element e = element(list.node().append_copy(held), xmlorder::kAssignmentOrder);
+      if (modelled) {
+        done.insert(now->first);
+        writeAssignment(e, *now->second, held, *task,
+                        "task " + std::to_string(*task) + " assignment");
+      }
+    }
+  }
+  for (size_t row = 0; row < tasks.size(); ++row) {
+    if (isBlank(tasks[row])) continue;
+    long long task = taskUids_[row];
+    std::string owner = "task " + std::to_string(task) + " assignment";
+    for (const json& item : listOf(tasks[row], "assignments")) {
+      long long resource = integerValue(item["resource"], owner + " resource");
+      if (done.count({task, resource})) continue;
+      Element e = newChild(list.node(), "Assignment", xmlorder::kAssignmentOrder);
+      e.set("UID", std::to_string(++largest));
+      writeAssignment(e, item, xml_node(), task, owner);
+    }
+  }
+}
+
+}  // namespace marlowick::sim::xmlwrite

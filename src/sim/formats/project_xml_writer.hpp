@@ -1,0 +1,397 @@
+#pragma once
+// What the project XML writer's parts share (project_xml_writer.cpp, project_xml_task_writer.cpp,
+// project_xml_resource_writer.cpp): values of the PROJECT object read as the format writes them,
+// each refusing a value the format has no place for; elements written in the schema's order;
+// and the Writer itself.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "common/automation_error.hpp"
+#include "common/dates.hpp"
+#include "msproject/automation.hpp"
+#include "sim/formats/project_xml.hpp"
+#include "sim/formats/project_xml_fields.hpp"
+#include "sim/formats/project_xml_forms.hpp"
+#include "sim/formats/project_xml_order.hpp"
+#include "sim/formats/units.hpp"
+#include "sim/formats/world_json_values.hpp"
+#include "sim/formats/xml_document.hpp"
+#include "sim/formats/xml_schema_values.hpp"
+#include "sim/model/errors.hpp"
+#include "sim/model/field_table.hpp"
+#include "sim/model/field_values.hpp"
+#include "sim/model/state.hpp"
+
+namespace marlowick::sim::xmlwrite {
+
+using nlohmann::json;
+using pugi::xml_node;
+using namespace xmlforms;
+using xml::childNamed;
+using Order = std::span<const std::string_view>;
+using xmlfields::ElementField;
+
+[[noreturn]] inline void badValue(const std::string& what, const json& value) {
+  throw AutomationError(err::TypeMismatch,
+                        "cannot write a project XML document: " + what + " " +
+                            value.dump(-1, ' ', false, json::error_handler_t::replace) +
+                            " has no place in the format");
+}
+
+// XML 1.0 cannot carry most control characters, not even as references: a text holding one is
+// refused rather than written without it.
+inline const std::string& checkedText(const std::string& text, const std::string& what) {
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      char code[8];
+      std::snprintf(code, sizeof code, "U+%04X", u);
+      throw AutomationError(err::TypeMismatch, "cannot write a project XML document: " + what +
+                                                   " holds the control character " + code +
+                                                   ", which XML cannot carry");
+    }
+  }
+  return text;
+}
+
+inline std::string textValue(const json& value, const std::string& what) {
+  if (value.is_string()) return checkedText(value.get<std::string>(), what);
+  if (value.is_number_integer()) return std::to_string(value.get<long long>());
+  if (value.is_number()) return value.dump();
+  if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
+  badValue(what, value);
+}
+
+inline long long integerValue(const json& value, const std::string& what) {
+  if (value.is_number_integer()) return value.get<long long>();
+  if (value.is_number_float()) {
+    double d = value.get<double>();
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15)
+      return static_cast<long long>(d);
+  }
+  if (value.is_string()) {
+    if (auto parsed = parseInteger(value.get<std::string>())) return *parsed;
+  }
+  badValue(what, value);
+}
+
+inline std::string dateValue(const json& value, const std::string& what) {
+  auto date = value.is_string() ? normalDate(value.get<std::string>()) : std::nullopt;
+  if (!date) badValue(what, value);
+  return *date;
+}
+
+// Minutes and lag format of a number (minutes) or a duration text ("2d", "1.5eh", "30m").
+inline std::pair<double, int> durationValue(const json& value, const std::string& what) {
+  if (value.is_number()) return {value.get<double>(), 7};
+  if (!value.is_string()) badValue(what, value);
+  std::string_view text = xml::trimSpace(value.get_ref<const std::string&>());
+  if (auto minutes = parseNumber(text)) return {*minutes, 7};
+  size_t at = text.size();
+  while (at > 0 && ((text[at - 1] >= 'a' && text[at - 1] <= 'z') ||
+                    (text[at - 1] >= 'A' && text[at - 1] <= 'Z'))) {
+    --at;
+  }
+  auto unit = at < text.size() ? units::unitNamed(text.substr(at)) : std::nullopt;
+  if (auto amount = unit && at > 0 ? parseNumber(text.substr(0, at)) : std::nullopt) {
+    return {*amount * unit->minutes, unit->format};
+  }
+  badValue(what, value);
+}
+
+inline double unitsValue(const json& value, const std::string& what) {
+  try {
+    Variant units = variantFromJson(value, "");
+    switch (units.type()) {
+      case Variant::Type::Integer:
+        return units.asInteger();
+      case Variant::Type::Long:
+        return units.asLong();
+      case Variant::Type::Double:
+        if (std::isfinite(units.asDouble())) return units.asDouble();
+        break;
+      default:
+        break;
+    }
+  } catch (const std::invalid_argument&) {
+  }
+  badValue(what, value);
+}
+
+inline long long tenths(double minutes, const std::string& what, const json& value) {
+  if (!std::isfinite(minutes) || std::fabs(minutes) > 1e12) badValue(what, value);
+  return std::llround(minutes * 10);
+}
+
+inline bool isBlank(const json& row) {
+  auto blank = row.find("blank");
+  return blank != row.end() && blank->is_boolean() && blank->get<bool>();
+}
+
+// Field keys are decimal ids, field names ("Text30") or the titles of custom fields.
+inline int32_t fieldId(const std::string& key, int32_t family, const json& titles) {
+  if (auto id = parseFieldId(key)) return *id;
+  if (const FieldInfo* field = fieldByName(key, family)) return field->id;
+  for (const auto& [id, title] : titles.items()) {
+    if (title.is_string() && title.get<std::string>() == key) return *parseFieldId(id);
+  }
+  throw AutomationError(kInvalidArgument,
+                        "cannot write a project XML document: unknown field " + key);
+}
+
+// Rows without a uid get one more than the largest so far.
+inline std::vector<long long> rowUids(const json& rows, const char* kind) {
+  std::vector<long long> uids;
+  long long largest = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const json& row = rows[i];
+    long long uid =
+        row.contains("uid")
+            ? integerValue(row["uid"], std::string(kind) + " " + std::to_string(i + 1) + " uid")
+            : largest + 1;
+    largest = std::max(largest, uid);
+    uids.push_back(uid);
+  }
+  return uids;
+}
+
+inline const json& listOf(const json& project, const char* key) {
+  static const json kEmpty = json::array();
+  auto found = project.find(key);
+  if (found == project.end() || found->is_null()) return kEmpty;
+  if (!found->is_array()) badValue(key, *found);
+  return *found;
+}
+
+// A lag, work or delay as the application holds it once read (whole minutes, "50%").
+inline json amountAsHeld(const json& value, bool percent) {
+  try {
+    if (auto held = parseAmount(variantFromJson(value, ""), percent, percent)) {
+      return variantToJson(*held);
+    }
+  } catch (const std::invalid_argument&) {
+  }
+  return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Elements
+
+inline std::string_view textIn(xml_node element) { return element.child_value(); }
+
+// The element's children written in the schema's order, under the document's namespace prefix.
+// Children are found by local name through an index of the element's children, made on the first
+// look-up (or copy) and kept by every change made through this Element and its copies: a row of a
+// document has some eighty children, and saving looks up twenty of them.
+class Element {
+ public:
+  Element(xml_node node, Order order, const std::string& prefix)
+      : node_(node), order_(order), prefix_(prefix) {}
+  // Copies share the index, so that a change made through one is seen by all.
+  Element(const Element& other) : node_(other.node_), order_(other.order_), prefix_(other.prefix_) {
+    other.index();
+    index_ = other.index_;
+  }
+  Element& operator=(const Element&) = delete;
+  xml_node node() const { return node_; }
+  xml_node find(std::string_view name) const {
+    for (const auto& [local, child] : index()) {
+      if (local == name) return child;
+    }
+    return {};
+  }
+
+  // A new child in its place: after the last child that comes before it in the schema.
+  xml_node insert(std::string_view name) {
+    size_t rank = rankOf(name);
+    std::string full = prefix_ + std::string(name);
+    xml_node made;
+    for (xml_node child = node_.last_child(); child && !made; child = child.previous_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      size_t other = rankOf(xml::localName(child));
+      if (other != kUnknown && other <= rank) made = node_.insert_child_after(full.c_str(), child);
+    }
+    if (!made) {
+      made =
+          rank == kUnknown ? node_.append_child(full.c_str()) : node_.prepend_child(full.c_str());
+    }
+    if (index_) index_->emplace_back(xml::localName(made), made);
+    return made;
+  }
+  // The child holding only the text, made when there is none.
+  void set(std::string_view name, const std::string& text) {
+    xml_node child = find(name);
+    if (child && textIn(child) == text && !child.first_child().next_sibling()) return;
+    if (!child) child = insert(name);
+    while (child.first_child()) child.remove_child(child.first_child());
+    child.text().set(text.c_str());
+  }
+  void remove(std::string_view name) {
+    while (xml_node child = find(name)) removeChild(child);
+  }
+  void removeChild(xml_node child) {
+    if (index_) {
+      std::erase_if(*index_, [&](const auto& entry) { return entry.second == child; });
+    }
+    node_.remove_child(child);
+  }
+
+ private:
+  using Index = std::vector<std::pair<std::string_view, xml_node>>;
+  static constexpr size_t kUnknown = static_cast<size_t>(-1);
+  size_t rankOf(std::string_view name) const {
+    auto at = std::find(order_.begin(), order_.end(), name);
+    return at == order_.end() ? kUnknown : static_cast<size_t>(at - order_.begin());
+  }
+  const Index& index() const {
+    if (!index_) {
+      index_ = std::make_shared<Index>();
+      for (xml_node child = node_.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) index_->emplace_back(xml::localName(child), child);
+      }
+    }
+    return *index_;
+  }
+  xml_node node_;
+  Order order_;
+  const std::string& prefix_;
+  mutable std::shared_ptr<Index> index_;
+};
+
+inline std::string optionalText(const json& row, const char* key, const std::string& owner) {
+  auto v = row.find(key);
+  return v == row.end() ? "" : textValue(*v, owner + " " + key);
+}
+
+inline long long optionalInteger(const json& row, const char* key, long long otherwise,
+                                 const std::string& owner) {
+  auto v = row.find(key);
+  return v == row.end() ? otherwise : integerValue(*v, owner + " " + key);
+}
+
+// A text value: kept when the document holds it already; an empty one the row does not give is
+// left out.
+inline void writeText(Element e, std::string_view name, const std::string& text,
+                      bool given = false) {
+  xml_node held = e.find(name);
+  if (held ? std::string_view(textIn(held)) == text : text.empty() && !given) return;
+  if (text.empty() && !given) {
+    e.remove(name);
+  } else {
+    e.set(name, text);
+  }
+}
+
+inline void writeText(Element e, std::string_view name, const json& row, const char* key,
+                      const std::string& owner) {
+  writeText(e, name, optionalText(row, key, owner), row.contains(key));
+}
+
+// A whole number: kept when the document holds it already; the default value the row does not
+// give is left out.
+inline void writeInteger(Element e, std::string_view name, long long value, long long otherwise,
+                         bool given = false) {
+  xml_node held = e.find(name);
+  long long had = held ? parseInteger(textIn(held)).value_or(otherwise + 1) : otherwise;
+  if (had != value || (!held && given)) e.set(name, std::to_string(value));
+}
+
+inline void writeInteger(Element e, std::string_view name, const json& row, const char* key,
+                         long long otherwise, const std::string& owner) {
+  writeInteger(e, name, optionalInteger(row, key, otherwise, owner), otherwise, row.contains(key));
+}
+
+// A date: kept when the document holds it already; one the document lacks is left out while it
+// is the date the application took for it (absentMeans).
+inline void writeDate(Element e, std::string_view name, const json& row, const char* key,
+                      const std::string& owner,
+                      const std::optional<std::string>& absentMeans = {}) {
+  auto v = row.find(key);
+  if (v == row.end()) return;
+  std::string date = dateValue(*v, owner + " " + key);
+  xml_node held = e.find(name);
+  if (held ? normalDate(textIn(held)) == date : absentMeans == date) return;
+  e.set(name, date);
+}
+
+// What a row of the document without a Start or Finish was given when it was read: the
+
+// The rows of a collection in the document, by UID.
+inline std::unordered_map<long long, xml_node> rowsByUid(xml_node list) {
+  std::unordered_map<long long, xml_node> rows;
+  if (!list) return rows;
+  for (xml_node row = list.first_child(); row; row = row.next_sibling()) {
+    if (row.type() != pugi::node_element) continue;
+    if (auto uid = parseInteger(textIn(childNamed(row, "UID")))) rows.emplace(*uid, row);
+  }
+  return rows;
+}
+
+// A copy of the row the document held, or a new row.
+inline Element rowElement(xml_node list, const std::unordered_map<long long, xml_node>& held,
+                          long long uid, std::string_view name, Order order,
+                          const std::string& prefix) {
+  auto found = held.find(uid);
+  xml_node node = found == held.end() ? list.append_child((prefix + std::string(name)).c_str())
+                                      : list.append_copy(found->second);
+  Element e(node, order, prefix);
+  e.set("UID", std::to_string(uid));
+  return e;
+}
+
+inline std::optional<int32_t> fieldIdOf(xml_node attribute) {
+  return parseFieldId(xml::trimSpace(textIn(childNamed(attribute, "FieldID"))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document
+
+class Writer {
+ public:
+  Writer(const json& project, const xml::Document* source) : project_(project), source_(source) {
+    if (!project.is_object()) badValue("the project", project);
+    contextOf();
+  }
+  std::string format();
+
+ private:
+  void contextOf();
+  void writeRoot(Element root, xml_node original);
+  void writeDefinitions(Element list, xml_node original);
+  void writeTasks(Element list, xml_node original);
+  void writeResources(Element list, xml_node original);
+  void writeAssignments(Element list, xml_node original);
+  void writeTaskValues(Element task, const json& row, const std::string& owner);
+  std::optional<std::string> absentDate(const json& row, bool finish, bool summary) const;
+  bool summaryAsRead(xml_node original) const;
+  void writeFields(Element row, const json& values, int32_t family, const std::string& owner);
+  void writeElementFields(Element row, const std::map<int32_t, std::string>& shown, int32_t family,
+                          const std::string& owner);
+  void writeLinks(Element task, const json& row, const std::string& owner);
+  void writeResource(Element resource, const json& row, xml_node original, size_t index);
+  void writeAssignment(Element assignment, const json& item, xml_node original, long long task,
+                       const std::string& owner);
+  Element element(xml_node node, Order order) { return Element(node, order, prefix_); }
+  Element newChild(xml_node parent, std::string_view name, Order order) {
+    return element(parent.append_child((prefix_ + std::string(name)).c_str()), order);
+  }
+
+  const json& project_;
+  const xml::Document* source_;
+  std::string prefix_;
+  // The summary task's name as the opened document gave it, when there is one.
+  std::optional<std::string> readName_;
+  json titles_ = json::object();
+  json summary_ = json::object();
+  std::vector<long long> taskUids_, resourceUids_;
+  // Whether the row being written is new to the document: a new task gets its Duration.
+  bool newRow_ = false;
+};
+
+}  // namespace marlowick::sim::xmlwrite

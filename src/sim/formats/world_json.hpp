@@ -1,0 +1,28 @@
+#pragma once
+// The world format (docs/world-format.md) read into a State and written back, and the PROJECT
+// objects that project XML documents are read into and written from.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/model/state.hpp"
+
+namespace marlowick::sim {
+
+// A world (null: no application running). Relative "file" paths are taken from baseDir ("" for
+// the working directory). Throws std::invalid_argument naming the place of a fault.
+std::shared_ptr<State> readWorld(const nlohmann::json& world, const std::string& baseDir);
+nlohmann::json writeWorld(const State& state);
+
+// A document read from a project XML file, added to the loaded projects. Its inserted projects
+// are the loaded ones of that file name, else read from their files when they can be (without a
+// window); links to other projects are dropped. Throws AutomationError for a document the
+// application cannot take. The source is the project XML document it was read from, if any.
+std::shared_ptr<ProjectData> addDocument(State& state, const nlohmann::json& project, bool window,
+                                         std::shared_ptr<const xml::Document> source = nullptr);
+// The PROJECT object of a project; for a file, field ids are decimal texts, links to other
+// projects are left out and the application's field titles are included.
+nlohmann::json projectToJson(const State& state, const ProjectData& project, bool forFile);
+
+}  // namespace marlowick::sim

@@ -1,0 +1,93 @@
+#include "sim/model/documents.hpp"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/text.hpp"
+#include "sim/formats/document_file.hpp"
+#include "sim/model/errors.hpp"
+#include "sim/formats/world_json.hpp"
+
+namespace marlowick::sim {
+namespace {
+
+constexpr int32_t kFileError = 1004;
+
+std::shared_ptr<ProjectData> loadedFile(const State& state, const std::string& path) {
+  std::string key = upper(path);
+  for (const auto& p : state.projects) {
+    if (!p->fullName.empty() && upper(p->fullName) == key) return p;
+  }
+  return nullptr;
+}
+
+std::string lastPart(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The loaded project of the file, or the file read as a project without a window.
+std::shared_ptr<ProjectData> loadInner(State& state, const std::string& path, bool byName,
+                                       bool& added) {
+  added = false;
+  if (auto p = byName ? state.findProject(path, false) : loadedFile(state, path)) return p;
+  XmlProject file = readDocumentFile(path, *state.disk);
+  auto p = addDocument(state, file.project, false, std::move(file.source));
+  added = true;
+  return p;
+}
+
+}  // namespace
+
+std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path) {
+  if (auto p = loadedFile(state, path)) {
+    if (!p->window) {
+      p->window = true;
+      std::erase(state.projects, p);
+      state.projects.push_back(p);
+    }
+    state.active = p;
+    return p;
+  }
+  XmlProject file = readDocumentFile(path, *state.disk);
+  auto p = addDocument(state, file.project, true, std::move(file.source));
+  state.active = p;
+  state.collect();
+  return p;
+}
+
+void saveDocument(State& state, ProjectData& project, const std::string& path, bool backup) {
+  if (path.empty()) invalidArgument();
+  nlohmann::json document = projectToJson(state, project, true);
+  if (backup && state.disk->isFile(path) && !state.disk->copyOver(path, path + ".bak")) {
+    throw AutomationError(kFileError, "cannot keep a backup of " + path);
+  }
+  writeDocumentFile(document, project.source.get(), path, *state.disk);
+  project.fullName = path;
+  project.name = lastPart(path);
+}
+
+void insertDocument(State& state, ProjectData& master, const std::string& path) {
+  bool added = false;
+  auto inserted = loadInner(state, path, false, added);
+  if (!State::canInsert(master, *inserted)) {
+    if (added) state.discard(inserted);
+    invalidArgument();
+  }
+  state.insertProject(master, *inserted, path);
+  state.collect();
+}
+
+void repointInsertion(State& state, TaskRow& task, const std::string& path) {
+  bool added = false;
+  auto inserted = loadInner(state, path, true, added);
+  if (!State::canInsert(*task.project, *inserted)) {
+    if (added) state.discard(inserted);
+    invalidArgument();
+  }
+  task.subproject = path;
+  task.inserted = inserted.get();
+  state.collect();
+}
+
+}  // namespace marlowick::sim

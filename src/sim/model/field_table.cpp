@@ -1,0 +1,172 @@
+#include "sim/model/field_table.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <unordered_map>
+
+#include "common/text.hpp"
+#include "field_tables.inc"
+#include "msproject/automation.hpp"
+
+namespace marlowick::sim {
+namespace {
+
+struct Named {
+  FieldKind kind;
+  Role role;
+};
+
+// Fields with a meaning of their own, and the plain fields that are not custom fields.
+const std::map<std::string, Named>& taskNamed() {
+  static const std::map<std::string, Named> m = {
+      {"Name", {FieldKind::Own, Role::Name}},
+      {"Notes", {FieldKind::Own, Role::Notes}},
+      {"Start", {FieldKind::Own, Role::Start}},
+      {"Finish", {FieldKind::Own, Role::Finish}},
+      {"Duration", {FieldKind::Duration, Role::None}},
+      {"Work", {FieldKind::Work, Role::None}},
+      {"Priority", {FieldKind::Own, Role::Priority}},
+      {"% Complete", {FieldKind::Own, Role::PercentComplete}},
+      {"WBS", {FieldKind::Own, Role::Wbs}},
+      {"Outline Level", {FieldKind::Own, Role::OutlineLevel}},
+      {"Type", {FieldKind::Own, Role::TaskType}},
+      {"Status", {FieldKind::Own, Role::Status}},
+      {"Hyperlink", {FieldKind::Own, Role::Hyperlink}},
+      {"Hyperlink Address", {FieldKind::Own, Role::HyperlinkAddress}},
+      {"Hyperlink SubAddress", {FieldKind::Text, Role::None}},
+      {"Hyperlink Href", {FieldKind::Own, Role::HyperlinkHref}},
+      {"ID", {FieldKind::Own, Role::Id}},
+      {"Unique ID", {FieldKind::Own, Role::UniqueId}},
+      {"Milestone", {FieldKind::Flag, Role::None}},
+      {"Summary", {FieldKind::Own, Role::Summary}},
+      {"Predecessors", {FieldKind::Own, Role::Predecessors}},
+      {"Successors", {FieldKind::Own, Role::Successors}},
+      {"Resource Names", {FieldKind::Own, Role::ResourceNames}},
+      {"% Work Complete", {FieldKind::Percent, Role::None}},
+      {"Outline Number", {FieldKind::Own, Role::OutlineNumber}},
+  };
+  return m;
+}
+
+const std::map<std::string, Named>& resourceNamed() {
+  static const std::map<std::string, Named> m = {
+      {"Name", {FieldKind::Own, Role::Name}},
+      {"Email Address", {FieldKind::Own, Role::Email}},
+      {"Type", {FieldKind::Own, Role::ResourceType}},
+      {"Max Units", {FieldKind::Units, Role::None}},
+      {"Standard Rate", {FieldKind::Rate, Role::None}},
+      {"ID", {FieldKind::Own, Role::Id}},
+      {"Unique ID", {FieldKind::Own, Role::UniqueId}},
+      {"Work", {FieldKind::Work, Role::None}},
+      {"Start", {FieldKind::Date, Role::None}},
+      {"Finish", {FieldKind::Date, Role::None}},
+      {"Hyperlink Href", {FieldKind::Own, Role::HyperlinkHref}},
+  };
+  return m;
+}
+
+// Custom fields by the name without its number: "Text12" -> Text.
+bool classifyCustom(const std::string& name, FieldInfo& f) {
+  size_t end = name.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1]))) --end;
+  if (end == name.size() || end == 0) return false;
+  static const std::map<std::string, FieldKind> bases = {
+      {"Text", FieldKind::Text},         {"Number", FieldKind::Number},
+      {"Flag", FieldKind::Flag},         {"Date", FieldKind::Date},
+      {"Duration", FieldKind::Duration}, {"Cost", FieldKind::Cost},
+      {"Start", FieldKind::Date},        {"Finish", FieldKind::Date},
+      {"Outline Code", FieldKind::Text}};
+  auto it = bases.find(name.substr(0, end));
+  if (it == bases.end()) return false;
+  f.kind = it->second;
+  f.custom = true;
+  f.finishTime = it->first == "Finish";
+  return true;
+}
+
+void classify(FieldInfo& f) {
+  if (classifyCustom(f.name, f)) return;
+  const auto& named = f.family == pjTask ? taskNamed() : resourceNamed();
+  auto it = named.find(f.name);
+  if (it != named.end()) {
+    f.kind = it->second.kind;
+    f.role = it->second.role;
+  }
+  f.finishTime = f.name == "Finish";
+}
+
+std::vector<FieldInfo> parseTable(const char* tsv, int32_t family) {
+  std::vector<FieldInfo> out;
+  std::vector<std::string> lines = split(tsv, "\n");
+  for (size_t i = 1; i < lines.size(); ++i) {  // line 0 names the columns
+    std::string line = lines[i];
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> cols = split(line, "\t");
+    if (cols.size() < 3) continue;
+    FieldInfo f;
+    f.name = cols[0];
+    auto id = parseFieldId(cols[2]);
+    if (!id) continue;  // the tables are compiled in; a bad line is left out, not guessed at
+    f.id = *id;
+    f.family = family;
+    classify(f);
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
+struct Index {
+  std::vector<FieldInfo> tables[2];
+  std::unordered_map<int32_t, const FieldInfo*> byId;
+  std::unordered_map<std::string, const FieldInfo*> byName[2];
+
+  Index() {
+    tables[pjTask] = parseTable(kTaskFieldTable, pjTask);
+    tables[pjResource] = parseTable(kResourceFieldTable, pjResource);
+    for (int family : {pjTask, pjResource}) {
+      for (const FieldInfo& f : tables[family]) {
+        byId.emplace(f.id, &f);
+        byName[family].emplace(upper(f.name), &f);
+      }
+    }
+    if (auto it = byName[pjResource].find("EMAIL ADDRESS"); it != byName[pjResource].end()) {
+      byName[pjResource].emplace("E-MAIL ADDRESS", it->second);
+    }
+  }
+};
+
+const Index& index() {
+  static const Index i;
+  return i;
+}
+
+}  // namespace
+
+const std::vector<FieldInfo>& fieldTable(int32_t family) {
+  static const std::vector<FieldInfo> none;
+  if (family != pjTask && family != pjResource) return none;
+  return index().tables[family];
+}
+
+const FieldInfo* fieldById(int32_t id) {
+  auto it = index().byId.find(id);
+  return it == index().byId.end() ? nullptr : it->second;
+}
+
+const FieldInfo* fieldByName(std::string_view name, int32_t family) {
+  if (family != pjTask && family != pjResource) return nullptr;
+  const auto& m = index().byName[family];
+  auto it = m.find(upper(name));
+  return it == m.end() ? nullptr : it->second;
+}
+
+std::optional<int32_t> parseFieldId(std::string_view text) {
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  int32_t id = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
+}
+
+}  // namespace marlowick::sim

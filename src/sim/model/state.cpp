@@ -1,0 +1,378 @@
+#include "sim/model/state.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "common/dates.hpp"
+#include "common/text.hpp"
+#include "sim/model/errors.hpp"
+
+namespace marlowick::sim {
+namespace {
+
+template <class T>
+void eraseDead(std::vector<std::shared_ptr<T>>& rows) {
+  std::erase_if(rows, [](const std::shared_ptr<T>& r) { return !r->alive; });
+}
+
+void expand(const ProjectData& project, int32_t base, std::vector<ViewEntry>& out,
+            std::vector<const ProjectData*>& path) {
+  for (const auto& row : project.tasks) {
+    int32_t level = row->blank ? 0 : base + row->outlineLevel;
+    out.push_back({row, level});
+    const ProjectData* inner = row->blank ? nullptr : row->inserted;
+    if (inner && inner->alive && std::find(path.begin(), path.end(), inner) == path.end()) {
+      path.push_back(inner);
+      expand(*inner, level, out, path);
+      path.pop_back();
+    }
+  }
+}
+
+void markReachable(const ProjectData& from, std::set<const ProjectData*>& seen) {
+  if (!seen.insert(&from).second) return;
+  for (const auto& row : from.tasks) {
+    if (row->inserted) markReachable(*row->inserted, seen);
+  }
+}
+
+bool reaches(const ProjectData& from, const ProjectData& target,
+             std::set<const ProjectData*>& seen) {
+  if (&from == &target) return true;
+  if (!seen.insert(&from).second) return false;
+  for (const auto& row : from.tasks) {
+    if (row->inserted && reaches(*row->inserted, target, seen)) return true;
+  }
+  return false;
+}
+
+// The dependency leaves the other task's list too, unless that task goes with its project.
+void killTask(TaskRow& row) {
+  row.alive = false;
+  row.inserted = nullptr;
+  for (auto& d : row.dependencies) {
+    d->alive = false;
+    TaskRow* other = d->from == &row ? d->to : d->from;
+    if (other->alive && other->project->alive) std::erase(other->dependencies, d);
+  }
+  row.dependencies.clear();
+  for (auto& a : row.assignments) a->alive = false;
+  row.assignments.clear();
+}
+
+void killProject(ProjectData& project) {
+  project.alive = false;
+  killTask(*project.summary);
+  for (auto& t : project.tasks) killTask(*t);
+  for (auto& r : project.resources) r->alive = false;
+  for (auto& p : project.properties) p->alive = false;
+}
+
+void purge(State& state) {
+  eraseDead(state.dependencies);
+  eraseDead(state.selection.tasks);
+  eraseDead(state.selection.resources);
+}
+
+int32_t levelAt(const ProjectData& project, size_t before) {
+  for (size_t i = before; i < project.tasks.size(); ++i) {
+    if (!project.tasks[i]->blank) return project.tasks[i]->outlineLevel;
+  }
+  for (size_t i = std::min(before, project.tasks.size()); i > 0; --i) {
+    if (!project.tasks[i - 1]->blank) return project.tasks[i - 1]->outlineLevel;
+  }
+  return 1;
+}
+
+}  // namespace
+
+Date defaultFinish(Date start) {
+  constexpr double kLastSecond = 2958465.0 + 86399.0 / 86400.0;  // 9999-12-31 23:59:59
+  Date finish = start;
+  finish.serial = std::min(start.serial + 9.0 / 24.0, std::max(start.serial, kLastSecond));
+  return finish;
+}
+
+std::vector<ViewEntry> viewOf(const ProjectData& view) {
+  std::vector<ViewEntry> out;
+  out.reserve(view.tasks.size());
+  std::vector<const ProjectData*> path{&view};
+  expand(view, 0, out, path);
+  return out;
+}
+
+// One pass: a row's parent is the nearest row above it (blank rows aside) of a lower level, and
+// its children are the rows whose parent it is, one level deeper.
+OutlineIndex::OutlineIndex(const ProjectData& view) : entries(viewOf(view)) {
+  parent.assign(entries.size(), kNone);
+  children.resize(entries.size());
+  position.reserve(entries.size());
+  std::vector<size_t> open;  // the rows above of strictly rising levels
+  for (size_t i = 0; i < entries.size(); ++i) {
+    position.try_emplace(entries[i].row.get(), i);
+    if (entries[i].row->blank) continue;
+    const int32_t level = entries[i].level;
+    while (!open.empty() && entries[open.back()].level >= level) open.pop_back();
+    if (!open.empty()) {
+      parent[i] = open.back();
+      if (entries[parent[i]].level + 1 == level) children[parent[i]].push_back(i);
+    } else if (level == 1) {
+      topLevel.push_back(i);
+    }
+    open.push_back(i);
+  }
+}
+
+bool State::listsOwnRowsOnly(const ProjectData& view) const {
+  auto [at, added] = flat_.try_emplace(&view, true);
+  if (added) {
+    at->second = std::none_of(view.tasks.begin(), view.tasks.end(), [](const auto& row) {
+      return !row->blank && row->inserted && row->inserted->alive;
+    });
+  }
+  return at->second;
+}
+
+const OutlineIndex& State::outline(const ProjectData& view) const {
+  std::unique_ptr<OutlineIndex>& index = outlines_[&view];
+  if (!index) index = std::make_unique<OutlineIndex>(view);
+  return *index;
+}
+
+std::shared_ptr<TaskRow> State::outlineParent(const TaskRow& row, const ProjectData& view) const {
+  if (row.summary || row.blank) return nullptr;
+  const OutlineIndex& index = outline(view);
+  auto at = index.position.find(&row);
+  if (at == index.position.end()) {
+    if (&view == row.project) return nullptr;
+    return outlineParent(row, *row.project);
+  }
+  const size_t parent = index.parent[at->second];
+  return parent == OutlineIndex::kNone ? view.summary : index.entries[parent].row;
+}
+
+std::vector<std::shared_ptr<TaskRow>> State::outlineChildren(const TaskRow& row,
+                                                             const ProjectData& view) const {
+  std::vector<std::shared_ptr<TaskRow>> out;
+  if (row.blank) return out;
+  const OutlineIndex& index = outline(row.summary ? *row.project : view);
+  const std::vector<size_t>* children = &index.topLevel;
+  if (!row.summary) {
+    auto at = index.position.find(&row);
+    if (at == index.position.end()) {
+      return &view == row.project ? out : outlineChildren(row, *row.project);
+    }
+    children = &index.children[at->second];
+  }
+  out.reserve(children->size());
+  for (size_t i : *children) out.push_back(index.entries[i].row);
+  return out;
+}
+
+std::vector<std::shared_ptr<ProjectData>> State::windows() const {
+  std::vector<std::shared_ptr<ProjectData>> out;
+  for (const auto& p : projects) {
+    if (p->window) out.push_back(p);
+  }
+  return out;
+}
+
+std::shared_ptr<ProjectData> State::findProject(const std::string& nameOrPath,
+                                                bool windowOnly) const {
+  std::string key = upper(nameOrPath);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& p : projects) {
+      if (windowOnly && !p->window) continue;
+      if (upper(pass == 0 ? p->fullName : p->name) == key && !key.empty()) return p;
+    }
+  }
+  return nullptr;
+}
+
+std::shared_ptr<ProjectData> State::newProject(const std::string& name,
+                                               const std::string& fullName) {
+  auto p = std::make_shared<ProjectData>();
+  p->name = name;
+  p->fullName = fullName;
+  p->start = fromParts(kDefaultProjectStart);
+  p->finish = fromParts(kDefaultProjectFinish);
+  p->summary = std::make_shared<TaskRow>();
+  p->summary->summary = true;
+  p->summary->project = p.get();
+  p->summary->outlineLevel = 0;
+  p->summary->start = p->start;
+  p->summary->finish = p->finish;
+  return p;
+}
+
+void State::closeProject(const std::shared_ptr<ProjectData>& project) {
+  auto open = windows();
+  auto at = std::find(open.begin(), open.end(), project);
+  project->window = false;
+  if (active == project) {
+    size_t index = static_cast<size_t>(at - open.begin());
+    if (at != open.end()) open.erase(at);
+    active = open.empty() ? nullptr : open[std::min(index, open.size() - 1)];
+  }
+  collect();
+}
+
+void State::collect() {
+  std::set<const ProjectData*> seen;
+  for (const auto& p : projects) {
+    if (p->window) markReachable(*p, seen);
+  }
+  for (const auto& p : projects) {
+    if (!seen.count(p.get())) killProject(*p);
+  }
+  eraseDead(projects);
+  purge(*this);
+  structureChanged();
+}
+
+void State::discard(const std::shared_ptr<ProjectData>& project) {
+  killProject(*project);
+  for (const auto& p : projects) {
+    for (const auto& t : p->tasks) {
+      if (t->inserted == project.get()) t->inserted = nullptr;
+    }
+  }
+  eraseDead(projects);
+  purge(*this);
+  structureChanged();
+}
+
+std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string& name,
+                                        size_t before) {
+  before = std::min(before, project.tasks.size());
+  auto row = std::make_shared<TaskRow>();
+  row->project = &project;
+  row->uid = project.nextTaskUid++;
+  row->name = name;
+  row->outlineLevel = levelAt(project, before);
+  row->start = project.start;
+  row->finish = defaultFinish(project.start);
+  project.tasks.insert(project.tasks.begin() + static_cast<std::ptrdiff_t>(before), row);
+  // Only the rows from the new one on move: appending renumbers one row.
+  for (size_t i = before; i < project.tasks.size(); ++i) {
+    project.tasks[i]->id = static_cast<int32_t>(i + 1);
+  }
+  renumberWbs(project);
+  rowAdded();
+  return row;
+}
+
+void State::deleteTask(TaskRow& row) {
+  ProjectData& project = *row.project;
+  auto& rows = project.tasks;
+  size_t i = static_cast<size_t>(row.id - 1);
+  size_t end = i + 1;
+  if (!row.blank) {
+    while (end < rows.size() && (rows[end]->blank || rows[end]->outlineLevel > row.outlineLevel)) {
+      ++end;
+    }
+    while (end > i + 1 && rows[end - 1]->blank) --end;
+  }
+  for (size_t j = i; j < end; ++j) killTask(*rows[j]);
+  eraseDead(rows);
+  renumber(project);
+  renumberWbs(project);
+  purge(*this);
+  collect();
+}
+
+std::shared_ptr<ResourceRow> State::addResource(ProjectData& project, const std::string& name,
+                                                size_t before) {
+  before = std::min(before, project.resources.size());
+  auto row = std::make_shared<ResourceRow>();
+  row->project = &project;
+  row->uid = project.nextResourceUid++;
+  row->name = name;
+  project.resources.insert(project.resources.begin() + static_cast<std::ptrdiff_t>(before), row);
+  for (size_t i = before; i < project.resources.size(); ++i) {
+    project.resources[i]->id = static_cast<int32_t>(i + 1);
+  }
+  return row;
+}
+
+void State::deleteResource(ResourceRow& row) {
+  ProjectData& project = *row.project;
+  for (auto& t : project.tasks) {
+    for (auto& a : t->assignments) {
+      if (a->resource == &row) a->alive = false;
+    }
+    eraseDead(t->assignments);
+  }
+  row.alive = false;
+  eraseDead(project.resources);
+  renumber(project);
+  purge(*this);
+}
+
+std::vector<std::string> outlineNumbers(const ProjectData& project) {
+  std::vector<std::string> out;
+  std::vector<int32_t> counters;
+  for (const auto& t : project.tasks) {
+    if (t->blank) {
+      out.emplace_back();
+      continue;
+    }
+    counters.resize(static_cast<size_t>(std::max(t->outlineLevel, 1)), 0);
+    ++counters.back();
+    std::string number;
+    for (int32_t c : counters) number += (number.empty() ? "" : ".") + std::to_string(c);
+    out.push_back(std::move(number));
+  }
+  return out;
+}
+
+bool hasOutlineWbs(const ProjectData& project) {
+  std::vector<std::string> numbers = outlineNumbers(project);
+  bool any = false;
+  for (size_t i = 0; i < project.tasks.size(); ++i) {
+    if (project.tasks[i]->blank) continue;
+    if (project.tasks[i]->wbs != numbers[i]) return false;
+    any = true;
+  }
+  return any;
+}
+
+void State::renumberWbs(ProjectData& project) {
+  if (!project.wbsFromOutline) return;
+  std::vector<std::string> numbers = outlineNumbers(project);
+  for (size_t i = 0; i < project.tasks.size(); ++i) {
+    if (!project.tasks[i]->blank) project.tasks[i]->wbs = numbers[i];
+  }
+}
+
+void State::renumber(ProjectData& project) {
+  int32_t id = 0;
+  for (auto& t : project.tasks) t->id = ++id;
+  id = 0;
+  for (auto& r : project.resources) r->id = ++id;
+}
+
+void State::unassign(AssignmentRow& assignment) {
+  assignment.alive = false;
+  eraseDead(assignment.task->assignments);
+}
+
+bool State::canInsert(const ProjectData& master, const ProjectData& inserted) {
+  std::set<const ProjectData*> seen;
+  return !reaches(inserted, master, seen);
+}
+
+std::shared_ptr<TaskRow> State::insertProject(ProjectData& master, ProjectData& inserted,
+                                              const std::string& path) {
+  if (!canInsert(master, inserted)) invalidArgument();
+  auto row = addTask(master, inserted.name, master.tasks.size());
+  row->outlineLevel = 1;
+  row->start = inserted.start;
+  row->finish = inserted.finish;
+  row->subproject = path;
+  row->inserted = &inserted;
+  structureChanged();
+  return row;
+}
+
+}  // namespace marlowick::sim

@@ -1,0 +1,281 @@
+// Dependencies between tasks: the links the application refuses (to the task itself, to or from
+// a summary task of the project or a blank row, between a task and its own subtask, circular
+// ones), one link at a time as TaskDependencies.Add makes them, and many at once as a world or a
+// document brings them. Each task keeps its own dependencies, so every check looks only at the
+// tasks it concerns.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "sim/model/errors.hpp"
+#include "sim/model/state.hpp"
+
+namespace marlowick::sim {
+namespace {
+
+using Rows = std::vector<std::shared_ptr<TaskRow>>;
+
+// Rows know their position (ID) while the project's rows stand still; rows.size() when the row
+// is not there.
+size_t positionIn(const Rows& rows, const TaskRow& row) {
+  auto i = static_cast<size_t>(row.id - 1);
+  if (row.id >= 1 && i < rows.size() && rows[i].get() == &row) return i;
+  return rows.size();
+}
+
+// True when the row is a subtask of the other, at any depth: it and every row between them
+// (blank rows aside) lie deeper than the other.
+bool subtaskByRowsBetween(const TaskRow& ancestor, const TaskRow& row) {
+  const Rows& rows = row.project->tasks;
+  size_t a = positionIn(rows, ancestor), r = positionIn(rows, row);
+  if (a >= r || r >= rows.size() || row.outlineLevel <= ancestor.outlineLevel) return false;
+  for (size_t i = a + 1; i < r; ++i) {
+    if (!rows[i]->blank && rows[i]->outlineLevel <= ancestor.outlineLevel) return false;
+  }
+  return true;
+}
+
+// Where each of a project's own rows sits in its outline: the subtasks of the row at position i
+// are the rows after it, up to end[i]. Inserted projects' rows sit below their own subtasks and
+// never come between a row and its outline parent, so the project's own rows say it all.
+class OutlineSpans {
+ public:
+  explicit OutlineSpans(const ProjectData& project) : rows_(project.tasks), end_(rows_.size()) {
+    std::vector<size_t> open;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i]->blank) continue;
+      while (!open.empty() && rows_[open.back()]->outlineLevel >= rows_[i]->outlineLevel) {
+        end_[open.back()] = i;
+        open.pop_back();
+      }
+      open.push_back(i);
+    }
+    for (size_t i : open) end_[i] = rows_.size();
+  }
+
+  // True when the row is a subtask of the other, at any depth.
+  bool contains(const TaskRow& ancestor, const TaskRow& row) const {
+    size_t a = positionIn(rows_, ancestor), r = positionIn(rows_, row);
+    return a < r && r < rows_.size() && r < end_[a];
+  }
+
+ private:
+  const Rows& rows_;
+  std::vector<size_t> end_;
+};
+
+// Whether one task is the other's subtask. One link alone looks at the rows between its tasks; a
+// batch of links measures the outline of each project it touches once.
+class OutlineCache {
+ public:
+  explicit OutlineCache(bool batch) : batch_(batch) {}
+  bool related(const TaskRow& a, const TaskRow& b) {
+    if (a.project != b.project) return false;
+    if (!batch_) return subtaskByRowsBetween(a, b) || subtaskByRowsBetween(b, a);
+    auto it = spans_.find(a.project);
+    if (it == spans_.end()) it = spans_.emplace(a.project, OutlineSpans(*a.project)).first;
+    return it->second.contains(a, b) || it->second.contains(b, a);
+  }
+
+ private:
+  bool batch_;
+  std::unordered_map<const ProjectData*, OutlineSpans> spans_;
+};
+
+// Refused whatever else is linked: a type out of range, a link to itself, summary or blank ends.
+bool refusedEnds(const TaskRow& from, const TaskRow& to, int32_t type) {
+  return type < 0 || type > 3 || &from == &to || from.summary || to.summary || from.blank ||
+         to.blank;
+}
+
+// A link is in the lists of both its tasks: the shorter one is looked through, so that a task
+// linked to thousands (a start milestone) does not make each of its links cost thousands.
+std::shared_ptr<DependencyRow> existing(const TaskRow& from, const TaskRow& to) {
+  const auto& shorter =
+      from.dependencies.size() <= to.dependencies.size() ? from.dependencies : to.dependencies;
+  for (const auto& d : shorter) {
+    if (d->alive && d->from == &from && d->to == &to) return d;
+  }
+  return nullptr;
+}
+
+// True when a chain of dependencies leads from one task to the other. It searches forward from
+// the one and backward from the other in turns, so a search costs what the smaller side costs.
+bool follows(const TaskRow* from, const TaskRow* to) {
+  if (from == to) return true;
+  std::vector<const TaskRow*> ahead{from}, behind{to};
+  std::unordered_set<const TaskRow*> reached{from}, reaching{to};
+  auto step = [](std::vector<const TaskRow*>& work, std::unordered_set<const TaskRow*>& mine,
+                 const std::unordered_set<const TaskRow*>& theirs, bool forward) {
+    const TaskRow* t = work.back();
+    work.pop_back();
+    for (const auto& d : t->dependencies) {
+      if (!d->alive || (forward ? d->from : d->to) != t) continue;
+      const TaskRow* next = forward ? d->to : d->from;
+      if (theirs.count(next)) return true;
+      if (mine.insert(next).second) work.push_back(next);
+    }
+    return false;
+  };
+  while (!ahead.empty() && !behind.empty()) {
+    if (step(ahead, reached, reaching, true) || step(behind, reaching, reached, false)) return true;
+  }
+  return false;
+}
+
+// True when the dependencies that `counts` admits form a circle among the tasks reached from
+// the given ones. Only what those tasks reach is looked at: any circle through them lies there.
+// A topological sort (Kahn's) of that part leaves a task unsorted when there is one.
+template <class Counts>
+bool circular(const std::vector<const TaskRow*>& starts, Counts counts) {
+  std::unordered_map<const TaskRow*, size_t> node;
+  std::vector<const TaskRow*> tasks;
+  auto reach = [&](const TaskRow* t) {
+    if (node.emplace(t, tasks.size()).second) tasks.push_back(t);
+  };
+  for (const TaskRow* t : starts) reach(t);
+  std::vector<std::vector<size_t>> next;
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    std::vector<size_t> out;
+    for (const auto& d : tasks[i]->dependencies) {
+      if (d->from != tasks[i] || !d->alive || !counts(*d)) continue;
+      reach(d->to);
+      out.push_back(node[d->to]);
+    }
+    next.push_back(std::move(out));
+  }
+  std::vector<size_t> indegree(tasks.size());
+  for (const auto& out : next) {
+    for (size_t n : out) ++indegree[n];
+  }
+  std::vector<size_t> ready;
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    if (indegree[i] == 0) ready.push_back(i);
+  }
+  size_t sorted = 0;
+  while (!ready.empty()) {
+    size_t n = ready.back();
+    ready.pop_back();
+    ++sorted;
+    for (size_t m : next[n]) {
+      if (--indegree[m] == 0) ready.push_back(m);
+    }
+  }
+  return sorted < tasks.size();
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<DependencyRow>> State::dependenciesOf(const TaskRow& row) const {
+  std::vector<std::shared_ptr<DependencyRow>> out;
+  for (const auto& d : row.dependencies) {
+    if (d->alive) out.push_back(d);
+  }
+  return out;
+}
+
+namespace {
+
+std::shared_ptr<DependencyRow> addDependency(State& state, TaskRow& from, TaskRow& to, int32_t type,
+                                             Variant lag) {
+  auto d = std::make_shared<DependencyRow>();
+  d->from = &from;
+  d->to = &to;
+  d->type = type;
+  d->lag = std::move(lag);
+  state.dependencies.push_back(d);
+  from.dependencies.push_back(d);
+  to.dependencies.push_back(d);
+  return d;
+}
+
+// One link as link() makes it; null when the application refuses it.
+std::shared_ptr<DependencyRow> linkOne(State& state, TaskRow& from, TaskRow& to, int32_t type,
+                                       Variant lag, OutlineCache& outlines) {
+  if (refusedEnds(from, to, type)) return nullptr;
+  if (auto d = existing(from, to)) {
+    d->type = type;
+    d->lag = std::move(lag);
+    return d;
+  }
+  if (follows(&to, &from) || outlines.related(from, to)) return nullptr;
+  return addDependency(state, from, to, type, std::move(lag));
+}
+
+}  // namespace
+
+std::shared_ptr<DependencyRow> State::link(TaskRow& from, TaskRow& to, int32_t type, Variant lag) {
+  OutlineCache outlines(false);
+  auto d = linkOne(*this, from, to, type, std::move(lag), outlines);
+  if (!d) invalidArgument();
+  return d;
+}
+
+// The links are made without the search for circles first; in the usual case, where none is
+// circular, one topological sort of what they reach shows it. Otherwise the first circular link is
+// found by halving (a circle, once formed, stays) or, when refused links are left out, by making
+// the links again one at a time.
+size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
+  OutlineCache outlines(true);
+  const size_t before = dependencies.size();
+  std::vector<size_t> madeBy;  // for each dependency added, the link that added it
+  size_t refused = links.size();
+  for (size_t i = 0; i < links.size() && refused == links.size(); ++i) {
+    PendingLink& l = links[i];
+    if (refusedEnds(*l.from, *l.to, l.type)) {
+      if (!skipRefused) refused = i;
+    } else if (auto d = existing(*l.from, *l.to)) {
+      d->type = l.type;
+      d->lag = l.lag;
+    } else if (outlines.related(*l.from, *l.to)) {
+      if (!skipRefused) refused = i;
+    } else {
+      addDependency(*this, *l.from, *l.to, l.type, l.lag);
+      madeBy.push_back(i);
+    }
+  }
+  // The dependencies added here, in order; those before them form no circle.
+  std::unordered_map<const DependencyRow*, size_t> order;
+  std::vector<const TaskRow*> starts;
+  for (size_t j = before; j < dependencies.size(); ++j) {
+    order.emplace(dependencies[j].get(), j - before);
+    starts.push_back(dependencies[j]->from);
+  }
+  auto firstOf = [&](size_t count) {
+    return [&order, count](const DependencyRow& d) {
+      auto it = order.find(&d);
+      return it == order.end() || it->second < count;
+    };
+  };
+  if (!circular(starts, firstOf(madeBy.size()))) return refused;
+  if (!skipRefused) {
+    size_t low = 1, high = madeBy.size();  // the first `high` added ones form a circle
+    while (low < high) {
+      size_t mid = low + (high - low) / 2;
+      if (circular(starts, firstOf(mid)))
+        high = mid;
+      else
+        low = mid + 1;
+    }
+    return madeBy[high - 1];
+  }
+  for (size_t j = before; j < dependencies.size(); ++j) {
+    DependencyRow& d = *dependencies[j];
+    d.alive = false;
+    std::erase(d.from->dependencies, dependencies[j]);
+    std::erase(d.to->dependencies, dependencies[j]);
+  }
+  dependencies.resize(before);
+  for (PendingLink& l : links) linkOne(*this, *l.from, *l.to, l.type, l.lag, outlines);
+  return links.size();
+}
+
+void State::unlink(DependencyRow& dependency) {
+  dependency.alive = false;
+  auto self = [&](const std::shared_ptr<DependencyRow>& d) { return d.get() == &dependency; };
+  std::erase_if(dependency.from->dependencies, self);
+  std::erase_if(dependency.to->dependencies, self);
+  std::erase_if(dependencies, [](const auto& d) { return !d->alive; });
+}
+
+}  // namespace marlowick::sim

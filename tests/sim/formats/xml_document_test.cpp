@@ -1,0 +1,74 @@
+// The checking layer over pugixml in a long document: the line a message names, wherever in the
+// document the fault is and whatever text before it was decoded.
+#include "sim/formats/xml_document.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace marlowick::sim {
+namespace {
+
+// Tasks whose names and notes of several lines carry references (which the parse decodes in
+// place, shortening the text), with `tail` after the last of them.
+std::string longDocument(int tasks, const std::string& tail) {
+  std::string doc = "<Project>\n<Tasks>\n";
+  for (int i = 0; i < tasks; ++i) {
+    doc += "<Task><UID>" + std::to_string(i) + "</UID><Name a=\"x &amp; y\">Fish &amp; Chips " +
+           std::to_string(i) + "</Name>\n<Notes>first &lt;line&gt;\nsecond &#233;<!-- c -->\n" +
+           "third &#x2013;\n</Notes></Task>\n";
+  }
+  return doc + tail + "\n</Tasks>\n</Project>\n";
+}
+
+// The line of the first occurrence of marker in the document as written.
+int lineOfMarker(const std::string& doc, const std::string& marker) {
+  size_t at = doc.find(marker);
+  return 1 +
+         static_cast<int>(std::count(doc.begin(), doc.begin() + static_cast<ptrdiff_t>(at), '\n'));
+}
+
+TEST(XmlDocument, ABadReferenceDeepInADocumentNamesItsLine) {
+  struct Case {
+    const char* tail;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"<Task><Name>A &nbsp; B</Name></Task>", "the unknown entity &nbsp;"},
+      {"<Task><Name a=\"&bogus;\">x</Name></Task>", "the unknown entity &bogus;"},
+      {"<Task><Notes>x<!-- c -->y &#0;</Notes></Task>", "&#0; names no character XML allows"},
+      {"<Task>text &#xZ; <UID>1</UID></Task>", "malformed character reference &#xZ;"},
+      {"<Task><Name>A & B</Name></Task>", "'&' not followed by an entity"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    std::string doc = longDocument(2000, c.tail);
+    int line = lineOfMarker(doc, c.tail);
+    try {
+      xml::parse(doc);
+      ADD_FAILURE() << "parsed";
+    } catch (const xml::ParseError& e) {
+      EXPECT_EQ(std::string(e.what()), "line " + std::to_string(line) + ": " + c.reason);
+    }
+  }
+}
+
+// The reader names the line of a value it cannot take after the document is parsed.
+TEST(XmlDocument, LinesOfNodesAfterDecodedTextAreTheLinesAsWritten) {
+  std::string doc = longDocument(3000, "<Task><UID>last</UID>\n<Name>end &amp; more</Name></Task>");
+  auto document = xml::parse(doc);
+  pugi::xml_node tasks = document->tree.document_element().child("Tasks");
+  pugi::xml_node last = tasks.last_child();
+  EXPECT_STREQ(last.child("Name").child_value(), "end & more");
+  EXPECT_EQ(xml::lineOf(*document, last.child("UID")), lineOfMarker(doc, "<UID>last"));
+  EXPECT_EQ(xml::lineOf(*document, last.child("Name")), lineOfMarker(doc, "<Name>end"));
+  pugi::xml_node first = tasks.first_child();
+  EXPECT_STREQ(first.child("Notes").child_value(),
+               "first <line>\nsecond \xC3\xA9\nthird \xE2\x80\x93\n");
+  EXPECT_EQ(xml::lineOf(*document, first.child("Notes")), 4);
+  EXPECT_EQ(xml::lineOf(*document, document->tree.document_element()), 1);
+}
+
+}  // namespace
+}  // namespace marlowick::sim
