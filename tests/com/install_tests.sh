@@ -114,6 +114,18 @@ expect_entry() {
     fail "$what: the installed entry is not of version $version"
 }
 
+# The other architecture's package installed beside ours and uninstalled again: the keys both
+# views share stay for ours.
+beside_other_msi() {
+  [ -n "$other_dll" ] || return 0
+  local other_msi
+  other_msi="$(dirname "$other_dll")/marlowick-$version-x64.msi"
+  [ -f "$other_msi" ] || { fail "no $other_msi to install beside this package"; return; }
+  other_win msiexec /i "$(winpath "$other_msi")" /qn || fail "msiexec /i of the other package"
+  other_win msiexec /x "$(winpath "$other_msi")" /qn || fail "msiexec /x of the other package"
+  expect_registered "$machine" "the other architecture's package uninstalled"
+}
+
 msi_tests() {
   local older="$build/tests/com/marlowick-older.msi" folder="Program Files" file
   [ "$bits" = 32 ] && folder="Program Files (x86)"
@@ -128,6 +140,7 @@ msi_tests() {
     grep -qF 'Marlowick\marlowick.dll' ||
     fail "installed: InprocServer32 is not the installed DLL"
   vbscript "$source/docs/examples/host.vbs" '^done$'
+  beside_other_msi
   win msiexec /x "$(winpath "$msi")" /qn || fail "msiexec /x"
   [ -z "$(entries)" ] || fail "msiexec /x left the installed entry"
   [ -e "$file" ] && fail "msiexec /x left $file"
