@@ -134,6 +134,8 @@ msi_tests() {
   expect_entry 0.0.1 "the older package"
   win msiexec /i "$(winpath "$msi")" /qn || fail "msiexec /i over the older package"
   expect_entry "$version" "the newer package over the older"
+  win msiexec /i "$(winpath "$older")" /qn && fail "the older package installed over the newer"
+  expect_entry "$version" "the older package refused"
   [ -f "$file" ] || fail "the installer put no $file"
   expect_registered "$machine" "installed"
   win reg query "$machine\\$clsid\\InprocServer32" /ve 2>/dev/null |
