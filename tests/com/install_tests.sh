@@ -74,6 +74,10 @@ view_tests() {
   other_wine_dll="$(winpath "$other_dll")"
   win regsvr32 /s "$wine_dll" && other_win regsvr32 /s "$other_wine_dll" ||
     fail "registering both architectures"
+  win reg query "$machine\\$clsid\\InprocServer32" /ve 2>/dev/null | grep -qF "$wine_dll" ||
+    fail "registering the other architecture took this one's class"
+  other_win reg query "$machine\\$clsid\\InprocServer32" /ve 2>/dev/null |
+    grep -qF "$other_wine_dll" || fail "the other architecture's class is not its DLL"
   win regsvr32 /s /u "$wine_dll" || fail "regsvr32 /u beside the other architecture"
   present "$machine\\$clsid" && fail "the class is still registered in this view"
   local key
@@ -138,6 +142,7 @@ msi_tests() {
   expect_entry "$version" "the older package refused"
   [ -f "$file" ] || fail "the installer put no $file"
   expect_registered "$machine" "installed"
+  present_other "$machine\\$clsid" && fail "the package put the class in the other view"
   win reg query "$machine\\$clsid\\InprocServer32" /ve 2>/dev/null |
     grep -qF 'Marlowick\marlowick.dll' ||
     fail "installed: InprocServer32 is not the installed DLL"
