@@ -1,21 +1,31 @@
-// Self-registration. The type library holds no ProgID or threading model, so the class keys are
-// written here; the library embedded as resource 1 registers itself (with the key of
-// _Integration). Only Marlowick's own keys are written and removed, never the host's library.
+// Self-registration, machine-wide (DllRegisterServer, under HKLM\Software\Classes) or for the
+// current user (DllInstall with "user", under HKCU\Software\Classes, which needs no
+// administrator rights). The type library holds no ProgID or threading model, so every key is
+// written here, the type library's too, as the system's type library registration writes them.
+// Only Marlowick's own keys are written and removed, never the host's library.
 //
-//   HKCR\CLSID\{Integration}                       "Marlowick.Integration"
-//     InprocServer32                               the DLL's path; ThreadingModel "Apartment"
-//     ProgID                                       "Marlowick.Integration"
-//     TypeLib                                      {Marlowick}
-//     Version                                      "1.0"
-//   HKCR\Marlowick.Integration                     "Marlowick.Integration"
-//     CLSID                                        {Integration}
+//   CLSID\{Integration}                       "Marlowick.Integration"
+//     InprocServer32                          the DLL's path; ThreadingModel "Apartment"
+//     ProgID, TypeLib, Version                "Marlowick.Integration", {Marlowick}, "1.0"
+//   Marlowick.Integration                     "Marlowick.Integration"
+//     CLSID                                   {Integration}
+//   TypeLib\{Marlowick}\1.0                   "Marlowick"; FLAGS "0", HELPDIR the DLL's folder
+//     0\win32 or 0\win64                      the DLL's path (the library is its resource 1)
+//   Interface\{_Integration}                  "_Integration"
+//     ProxyStubClsid, ProxyStubClsid32        the automation marshaller
+//     TypeLib                                 {Marlowick}; Version "1.0"
+//
+// A 64-bit Windows keeps a 32-bit view of the registry beside the 64-bit one: the 32-bit DLL's
+// CLSID (and Interface) keys land there, the ProgID and TypeLib keys are shared by both views.
+// Unregistering one DLL therefore leaves the shared keys alone while the other view still has
+// the class, and the last one to go removes them from both views.
 #include "com/windows_api.hpp"
 
 #include <olectl.h>
 
 #include <string>
+#include <vector>
 
-#include "com/com_ptr.hpp"
 #include "com/module.hpp"
 #include "marlowick.h"
 
@@ -23,6 +33,16 @@ namespace marlowick::com {
 namespace {
 
 constexpr const wchar_t* kProgId = L"Marlowick.Integration";
+constexpr const wchar_t* kMarshaller = L"{00020424-0000-0000-C000-000000000046}";
+#ifdef _WIN64
+constexpr const wchar_t* kPlatform = L"win64";
+constexpr REGSAM kOwnView = KEY_WOW64_64KEY;
+constexpr REGSAM kOtherView = KEY_WOW64_32KEY;
+#else
+constexpr const wchar_t* kPlatform = L"win32";
+constexpr REGSAM kOwnView = KEY_WOW64_32KEY;
+constexpr REGSAM kOtherView = KEY_WOW64_64KEY;
+#endif
 
 std::wstring guidText(REFGUID guid) {
   wchar_t text[40] = {};
@@ -30,73 +50,117 @@ std::wstring guidText(REFGUID guid) {
   return text;
 }
 
-std::wstring classKey() { return L"CLSID\\" + guidText(__uuidof(Integration)); }
+// Where the keys go: HKLM\Software\Classes (what HKEY_CLASSES_ROOT shows every user) or the
+// current user's own classes.
+struct Scope {
+  HKEY root;
+  std::wstring classes;
+};
+Scope machine() { return {HKEY_LOCAL_MACHINE, L"Software\\Classes\\"}; }
+Scope user() { return {HKEY_CURRENT_USER, L"Software\\Classes\\"}; }
 
-HRESULT setValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+std::wstring classKey() { return L"CLSID\\" + guidText(__uuidof(Integration)); }
+std::wstring libraryKey() { return L"TypeLib\\" + guidText(LIBID_Marlowick); }
+std::wstring interfaceKey() { return L"Interface\\" + guidText(__uuidof(_Integration)); }
+
+struct Value {
+  std::wstring key;
+  const wchar_t* name;  // null: the key's default value
+  std::wstring data;
+};
+
+std::vector<Value> values(const std::wstring& path) {
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
+  const std::wstring library = guidText(LIBID_Marlowick), face = interfaceKey();
+  const std::wstring cls = classKey(), version = libraryKey() + L"\\1.0";
+  return {
+      {cls, nullptr, kProgId},
+      {cls + L"\\InprocServer32", nullptr, path},
+      {cls + L"\\InprocServer32", L"ThreadingModel", L"Apartment"},
+      {cls + L"\\ProgID", nullptr, kProgId},
+      {cls + L"\\TypeLib", nullptr, library},
+      {cls + L"\\Version", nullptr, L"1.0"},
+      {kProgId, nullptr, kProgId},
+      {std::wstring(kProgId) + L"\\CLSID", nullptr, guidText(__uuidof(Integration))},
+      {version, nullptr, L"Marlowick"},
+      {version + L"\\FLAGS", nullptr, L"0"},
+      {version + L"\\HELPDIR", nullptr, folder},
+      {version + L"\\0\\" + kPlatform, nullptr, path},
+      {face, nullptr, L"_Integration"},
+      {face + L"\\ProxyStubClsid", nullptr, kMarshaller},
+      {face + L"\\ProxyStubClsid32", nullptr, kMarshaller},
+      {face + L"\\TypeLib", nullptr, library},
+      {face + L"\\TypeLib", L"Version", L"1.0"},
+  };
+}
+
+LONG setValue(const Scope& scope, const Value& value) {
   HKEY handle = nullptr;
-  LONG status = RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
-                                nullptr, &handle, nullptr);
+  LONG status = RegCreateKeyExW(scope.root, (scope.classes + value.key).c_str(), 0, nullptr, 0,
+                                KEY_SET_VALUE | kOwnView, nullptr, &handle, nullptr);
   if (status == ERROR_SUCCESS) {
-    status = RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    status = RegSetValueExW(handle, value.name, 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(value.data.c_str()),
+                            static_cast<DWORD>((value.data.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(handle);
   }
-  return HRESULT_FROM_WIN32(status);
+  return status;
 }
 
-// Removing what is not there is no failure: unregistering twice is harmless.
-HRESULT deleteTree(const std::wstring& key) {
-  const LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
-  if (status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) {
-    RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
-    return S_OK;
-  }
-  return HRESULT_FROM_WIN32(status);
-}
-
-HRESULT registerClass(const std::wstring& path) {
-  const std::wstring key = classKey();
-  const std::wstring library = guidText(LIBID_Marlowick);
-  HRESULT hr = S_OK;
-  if (SUCCEEDED(hr)) hr = setValue(key, nullptr, kProgId);
-  if (SUCCEEDED(hr)) hr = setValue(key + L"\\InprocServer32", nullptr, path);
-  if (SUCCEEDED(hr)) hr = setValue(key + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-  if (SUCCEEDED(hr)) hr = setValue(key + L"\\ProgID", nullptr, kProgId);
-  if (SUCCEEDED(hr)) hr = setValue(key + L"\\TypeLib", nullptr, library);
-  if (SUCCEEDED(hr)) hr = setValue(key + L"\\Version", nullptr, L"1.0");
-  if (SUCCEEDED(hr)) hr = setValue(kProgId, nullptr, kProgId);
-  if (SUCCEEDED(hr))
-    hr = setValue(std::wstring(kProgId) + L"\\CLSID", nullptr, guidText(__uuidof(Integration)));
-  return hr;
-}
-
-bool keyExists(const std::wstring& key) {
+bool keyExists(const Scope& scope, const std::wstring& key, REGSAM view) {
   HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS) {
+  if (RegOpenKeyExW(scope.root, (scope.classes + key).c_str(), 0, KEY_READ | view, &handle) !=
+      ERROR_SUCCESS) {
     return false;
   }
   RegCloseKey(handle);
   return true;
 }
 
-HRESULT unregisterLibrary() {
-  const std::wstring library = L"TypeLib\\" + guidText(LIBID_Marlowick);
-  // Not registered (any more): nothing to remove.
-  const HRESULT hr = keyExists(library + L"\\1.0")
-                         ? UnRegisterTypeLib(LIBID_Marlowick, 1, 0, LOCALE_NEUTRAL, SYS_WIN64)
-                         : S_OK;
-  // Whatever the library's registration left behind (an emptied key), and nothing else.
-  HKEY handle = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, library.c_str(), 0, KEY_READ, &handle) == ERROR_SUCCESS) {
-    DWORD subkeys = 0;
-    RegQueryInfoKeyW(handle, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
-                     nullptr, nullptr, nullptr, nullptr);
-    RegCloseKey(handle);
-    if (subkeys == 0) RegDeleteKeyW(HKEY_CLASSES_ROOT, library.c_str());
+// Removing what is not there is no failure: unregistering twice is harmless.
+LONG deleteTree(const Scope& scope, const std::wstring& key, REGSAM view) {
+  HKEY parent = nullptr;
+  const std::wstring path = scope.classes + key;
+  const size_t split = path.find_last_of(L'\\');
+  LONG status = RegOpenKeyExW(scope.root, path.substr(0, split).c_str(), 0,
+                              KEY_READ | KEY_WRITE | DELETE | view, &parent);
+  if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (status != ERROR_SUCCESS) return status;
+  const std::wstring name = path.substr(split + 1);
+  status = RegDeleteTreeW(parent, name.c_str());
+  if (status == ERROR_SUCCESS) status = RegDeleteKeyExW(parent, name.c_str(), view, 0);
+  RegCloseKey(parent);
+  return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+}
+
+// This DLL's keys, and the shared ones once no view has the class any more.
+HRESULT unregisterServer(const Scope& scope) {
+  const std::wstring platform = libraryKey() + L"\\1.0\\0\\" + kPlatform;
+  LONG status = deleteTree(scope, classKey(), kOwnView);
+  if (status == ERROR_SUCCESS) status = deleteTree(scope, platform, kOwnView);
+  if (status != ERROR_SUCCESS) return SELFREG_E_CLASS;
+  if (keyExists(scope, classKey(), kOtherView)) return S_OK;
+  for (const REGSAM view : {kOwnView, kOtherView}) {
+    for (const std::wstring& key : {std::wstring(kProgId), libraryKey(), interfaceKey()}) {
+      status = deleteTree(scope, key, view);
+      if (status != ERROR_SUCCESS) return SELFREG_E_CLASS;
+    }
   }
-  const std::wstring face = L"Interface\\" + guidText(__uuidof(_Integration));
-  deleteTree(face);
-  return hr;
+  return S_OK;
+}
+
+// All or nothing: a registration that fails half-way (no right to write a key) takes back what
+// it wrote.
+HRESULT registerServer(const Scope& scope) {
+  const std::wstring path = modulePath();
+  if (path.empty()) return SELFREG_E_CLASS;
+  for (const Value& value : values(path)) {
+    if (setValue(scope, value) != ERROR_SUCCESS) {
+      unregisterServer(scope);
+      return SELFREG_E_CLASS;
+    }
+  }
+  return S_OK;
 }
 
 }  // namespace
@@ -105,22 +169,25 @@ HRESULT unregisterLibrary() {
 extern "C" {
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllRegisterServer() {
-  using namespace marlowick::com;
-  const std::wstring path = modulePath();
-  if (path.empty()) return HRESULT_FROM_WIN32(GetLastError());
-  ComPtr<ITypeLib> library;
-  HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_REGISTER, library.out());
-  if (SUCCEEDED(hr)) hr = registerClass(path);
-  return FAILED(hr) ? SELFREG_E_CLASS : S_OK;
+  return marlowick::com::registerServer(marlowick::com::machine());
 }
 
 __declspec(dllexport) HRESULT STDAPICALLTYPE DllUnregisterServer() {
+  return marlowick::com::unregisterServer(marlowick::com::machine());
+}
+
+// regsvr32 /n /i:user registers for the current user alone, /u /n /i:user removes exactly
+// that; without a command line (/n /i) it is the machine-wide registration.
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllInstall(BOOL install, LPCWSTR commandLine) {
   using namespace marlowick::com;
-  HRESULT hr = deleteTree(classKey());
-  const HRESULT progId = deleteTree(kProgId);
-  const HRESULT library = unregisterLibrary();
-  if (SUCCEEDED(hr)) hr = FAILED(progId) ? progId : library;
-  return FAILED(hr) ? SELFREG_E_CLASS : S_OK;
+  Scope scope = machine();
+  if (commandLine && *commandLine) {
+    if (CompareStringOrdinal(commandLine, -1, L"user", -1, TRUE) != CSTR_EQUAL) {
+      return E_INVALIDARG;
+    }
+    scope = user();
+  }
+  return install ? registerServer(scope) : unregisterServer(scope);
 }
 
 }  // extern "C"

@@ -58,6 +58,22 @@ Sub Simulated()
   r = o.SaveImage("ROOT", "x.png", "big", 1, 1)
   Expect Err.Number = 13, "a text for a number"
   Err.Clear
+  o.SaveImage "ROOT", "x.png", 1, 1E10, 1
+  Expect Err.Number = 6, "a number out of range"
+  Err.Clear
+  r = c(99)
+  Expect Err.Number = 9, "a collection's item out of range"
+  Err.Clear
+  ' Objects need Set, plain values must not have it (docs/windows.md).
+  r = o.GetValue("ROOT", "PM_RESOURCES")
+  Expect Err.Number = 450, "a collection taken without Set"
+  Err.Clear
+  r = o.GetAttribute("ROOT", "No such property", 0, 0)
+  Expect Err.Number = 91, "Nothing taken without Set"
+  Err.Clear
+  Set r = o.GetFileName("ROOT")
+  Expect Err.Number = 424 Or Err.Number = &H80004005, "a string taken with Set (Wine: E_FAIL)"
+  Err.Clear
   On Error GoTo 0
 
   ' Two objects share the error state; releasing one leaves the other working.

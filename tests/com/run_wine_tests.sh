@@ -1,29 +1,38 @@
 #!/usr/bin/env bash
-# The Windows tests under Wine, in a fresh prefix of the build that is shut down at the end:
-# registration and unregistration of marlowick.dll, then marlowick_sim.dll (the same server with
-# the simulated application) called from VBScript and from a C++ host. The Windows build of the
-# simulated application reads no project XML, so the application is the footbridge world of the
-# examples in one file, its documents native ones under /projects/footbridge (fixtures/
-# footbridge.json: the state `marlowick run --state` writes for examples/footbridge.json, the
-# documents renamed), and the example scripts run beside a copy of it.
-#   run_wine_tests.sh BUILD_DIR SOURCE_DIR
+# The Windows tests under Wine, in a fresh 64-bit prefix of the build that is shut down at the
+# end, for the DLL of one architecture (the 32-bit one runs under Wine's 32-bit side, as on a
+# 64-bit Windows): registration of marlowick.dll machine-wide, beside the other architecture's
+# DLL and for the current user, its installer, then marlowick.dll against the simulated
+# application in another process, and marlowick_sim.dll (the same server with the simulated
+# application) called from VBScript and from a C++ host. The Windows build of the simulated
+# application reads no project XML, so the application is the footbridge world of the examples
+# in one file, its documents native ones under /projects/footbridge (fixtures/footbridge.json:
+# the state `marlowick run --state` writes for examples/footbridge.json, the documents renamed),
+# and the example scripts run beside a copy of it.
+#   run_wine_tests.sh BUILD_DIR SOURCE_DIR BITS VERSION MSI [OTHER_DLL]
 set -uo pipefail
 build="$1"
 source="$2"
+bits="$3"
+version="$4"
+msi="$5"
+other_dll="${6:-}"
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# Everything runs in the 64-bit loader. Debian's `wine` starts the 32-bit one whenever wine32 is
-# installed too, and a 32-bit reg or cscript sees the 32-bit registry view and cannot load the
-# 64-bit server. A `wine` of our own, first on the path, also reaches the calls under timeout.
-if [ -x /usr/lib/wine/wine64 ]; then
-  mkdir -p "$build/wine-bin"
-  printf '#!/bin/sh\nWINELOADER=/usr/lib/wine/wine64 exec /usr/lib/wine/wine64 "$@"\n' \
-    >"$build/wine-bin/wine"
-  chmod +x "$build/wine-bin/wine"
-  export PATH="$build/wine-bin:$PATH"
-fi
 failures=0
+
+# Wine's two loaders: with wine32 installed, plain `wine` runs the 32-bit side of every builtin
+# program (cscript, regsvr32, reg, msiexec), so each architecture names its own.
+wine64=/usr/lib/wine/wine64
+wine32=/usr/lib/wine/wine
+if [ "$bits" = 64 ]; then
+  platform=win64 loader="$wine64" other_loader="$wine32"
+else
+  platform=win32 loader="$wine32" other_loader="$wine64"
+fi
+win() { "$loader" "$@"; }
+other_win() { "$other_loader" "$@"; }
 
 fail() {
   echo "FAILED: $*"
@@ -38,74 +47,81 @@ stop() {
 trap stop EXIT
 
 rm -rf "$WINEPREFIX"
-timeout 180 wine wineboot >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+timeout 180 "$wine64" wineboot >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
 
-dll="$(winpath "$build/src/com/marlowick.dll")"
 world="$source/tests/com/fixtures/footbridge.json"
-clsid='HKCR\CLSID\{E49611D5-DBE7-4B43-9F6E-E2773FC92579}'
-keys=("$clsid" 'HKCR\Marlowick.Integration' 'HKCR\TypeLib\{35915E9D-E5D9-4786-94E6-D071CCA247C9}'
-  'HKCR\Interface\{BEAC766F-CCB5-4BAD-A580-E195C5B84A73}')
-present() { wine reg query "$1" >/dev/null 2>&1; }
 
-# --- registration ------------------------------------------------------------------------------
-wine regsvr32 /s "$dll" || fail "regsvr32 marlowick.dll"
-for key in "${keys[@]}"; do present "$key" || fail "no key $key after registration"; done
-wine reg query "$clsid\\InprocServer32" /v ThreadingModel 2>/dev/null | grep -q Apartment ||
-  fail "ThreadingModel is not Apartment"
-present 'HKCR\TypeLib\{FD94C7B2-2473-4A6D-A73E-7C524DCFA6A6}' &&
-  fail "registration wrote the host's library"
-wine regsvr32 /s /u "$dll" || fail "regsvr32 /u marlowick.dll"
-wine regsvr32 /s /u "$dll" || fail "a second regsvr32 /u"
-for key in "${keys[@]}"; do present "$key" && fail "key $key left after unregistration"; done
-
-# A VBScript run passes when it exits 0 and its last line says no test failed.
+# A script run (VBScript or JScript) passes when it exits 0 and its last line is the sentinel;
+# its output stays in tests/com/script.log for the checks of a line.
 passing='^vbscript tests: [0-9]+ passed, 0 failed$'
 vbscript() {
   local script="$1" sentinel="$2" out
   shift 2
-  out="$(timeout 120 wine cscript //nologo "$(winpath "$script")" "$@" 2>&1 | tr -d '\r')"
+  out="$(timeout 120 "$loader" cscript //nologo "$(winpath "$script")" "$@" 2>&1 | tr -d '\r')"
   local rc=$?
   echo "$out"
+  printf '%s\n' "$out" >"$build/tests/com/script.log"
   [ $rc -eq 0 ] || fail "$script exited $rc"
   echo "$out" | tail -n 1 | grep -Eq "$sentinel" || fail "$script did not reach its last line"
 }
 
+# --- registration and installation -----------------------------------------------------------
+# shellcheck source=install_tests.sh
+. "$source/tests/com/install_tests.sh"
+release_tests
+registration_tests
+view_tests
+user_tests
+msi_tests
+
 # --- marlowick.dll with a running application in another process -----------------------------
-wine regsvr32 /s "$dll" || fail "regsvr32 marlowick.dll again"
-wine reg add 'HKCR\MSProject.Application\CLSID' /ve /d '{00020AFF-0000-0000-C000-000000000046}' \
-  /f >/dev/null 2>&1 || fail "registering the application's ProgID"
+# The server registers the application's class name itself while it runs.
+win regsvr32 /s "$wine_dll" || fail "regsvr32 marlowick.dll again"
 ready="$build/tests/com/sim-server.ready"
 rm -f "$ready"
-wine "$build/tests/com/sim_server.exe" "$(winpath "$world")" \
-  "$(winpath "$ready")" &
+"$loader" "$build/tests/com/sim_server.exe" "$(winpath "$world")" --seconds 300 \
+  --ready "$(winpath "$ready")" &
 server=$!
 for _ in $(seq 100); do [ -f "$ready" ] && break; sleep 0.2; done
 [ -f "$ready" ] || fail "the simulated application did not start"
 vbscript "$source/tests/com/integration_test.vbs" "$passing" running
-kill "$server" 2>/dev/null
+# Ctrl+C (SIGINT to Wine) stops the server, which takes back the class name it registered.
+present 'HKCR\MSProject.Application\CLSID' || fail "the server did not register the class name"
+kill -INT "$server" 2>/dev/null
 wait "$server" 2>/dev/null
+present 'HKCR\MSProject.Application' && fail "the stopped server left the class name"
+# The class name of an installed application whose process is gone.
+win reg add 'HKCR\MSProject.Application\CLSID' /ve /d '{00020AFF-0000-0000-C000-000000000046}' \
+  /f >/dev/null 2>&1 || fail "registering the application's class name"
 vbscript "$source/tests/com/integration_test.vbs" "$passing" stopped
-wine regsvr32 /s /u "$dll" || fail "regsvr32 /u marlowick.dll again"
+win regsvr32 /s /u "$wine_dll" || fail "regsvr32 /u marlowick.dll again"
 
 # --- values at the seam -----------------------------------------------------------------------
-timeout 60 wine "$build/tests/com/values_test.exe" | tr -d '\r' | tee "$build/tests/com/values-test.log"
+timeout 60 "$loader" "$build/tests/com/values_test.exe" | tr -d '\r' | tee "$build/tests/com/values-test.log"
 grep -Eq '^value tests: [0-9]+ passed, 0 failed$' "$build/tests/com/values-test.log" ||
   fail "the value tests"
 
 # --- the server with the simulated application -------------------------------------------------
-wine regsvr32 /s "$(winpath "$build/tests/com/marlowick_sim.dll")" || fail "regsvr32 marlowick_sim.dll"
+win regsvr32 /s "$(winpath "$build/tests/com/marlowick_sim.dll")" || fail "regsvr32 marlowick_sim.dll"
 export MARLOWICK_SIM_WORLD="$(winpath "$world")"
 
 # With the host's trace class not registered, tracing is skipped and all else works.
 vbscript "$source/docs/examples/host.vbs" '^done$'
-wine regsvr32 /s "$(winpath "$build/tests/com/trace_stand_in.dll")" || fail "regsvr32 trace_stand_in.dll"
+vbscript "$source/docs/examples/values.vbs" '^done$'
+for line in 'Client: Freie Hansestadt Bremen' 'No such property: Nothing' \
+  'NO_SUCH_KEYWORD is Empty: True' 'components: 2' '  at some depth: FB-STEEL' \
+  'a text for a number: Err.Number 13' 'a missing document: GetErrorNumber 91'; do
+  grep -qxF "$line" "$build/tests/com/script.log" || fail "docs/examples/values.vbs: no line '$line'"
+done
+win regsvr32 /s "$(winpath "$build/tests/com/trace_stand_in.dll")" || fail "regsvr32 trace_stand_in.dll"
 vbscript "$source/tests/com/integration_test.vbs" "$passing" simulated
+vbscript "$source/tests/com/errors_test.js" '^jscript tests: [0-9]+ passed, 0 failed$'
 MARLOWICK_SIM_WORLD="$(winpath "$source/tests/com/fixtures/failing_trace.json")" \
   vbscript "$source/tests/com/integration_test.vbs" "$passing" trace-failure
 
 trace="$build/tests/com/host-trace.txt"
 rm -f "$trace"
-MARLOWICK_TRACE_FILE="$(winpath "$trace")" timeout 300 wine "$build/tests/com/host_test.exe" \
+MARLOWICK_TRACE_FILE="$(winpath "$trace")" timeout 300 "$loader" "$build/tests/com/host_test.exe" \
   "$(winpath "$build/tests/com/marlowick_sim.dll")" \
   "$(winpath "$build/src/com/generated/CADintegrCOM2.tlb")" | tr -d '\r' | tee "$build/tests/com/host-test.log"
 grep -Eq '^host tests: [0-9]+ passed, 0 failed$' "$build/tests/com/host-test.log" ||
@@ -113,7 +129,7 @@ grep -Eq '^host tests: [0-9]+ passed, 0 failed$' "$build/tests/com/host-test.log
 
 # --- equivalence: each script through marlowick_sim.dll as through marlowick run --------------
 sweep="$build/tests/com/sweep.json"
-wine "$build/tests/com/script_host.exe" --sweep "$(winpath "$world")" \
+win "$build/tests/com/script_host.exe" --sweep "$(winpath "$world")" \
   "$(winpath "$sweep")" | tr -d '\r' || fail "writing the sweep over every operation"
 examples="$build/tests/com/examples"
 rm -rf "$examples" && mkdir -p "$examples"
@@ -125,9 +141,9 @@ for script in "$source"/tests/com/scripts/*.json "$examples"/{quickstart,first-c
   out="$build/tests/com/equivalence"
   rm -rf "$out" && mkdir -p "$out"
   MARLOWICK_SIM_SCRIPT="$(winpath "$script")" MARLOWICK_TRACE_FILE="$(winpath "$out/com-trace.txt")" \
-    timeout 120 wine "$build/tests/com/script_host.exe" "$(winpath "$script")" "$(winpath "$out")" |
+    timeout 120 "$loader" "$build/tests/com/script_host.exe" "$(winpath "$script")" "$(winpath "$out")" |
     tr -d '\r' || fail "equivalence of $script"
 done
 
-echo "windows tests: $failures failure(s)"
+echo "windows tests ($bits-bit): $failures failure(s)"
 [ "$failures" -eq 0 ]
