@@ -17,7 +17,9 @@ void resolve(Variant& arg, const fs::path& folder) {
   const std::string& name = arg.asString();
   if (name.empty() || name.find('\0') != std::string::npos) return;
   const fs::path path(name);
-  if (!path.is_relative()) return;
+  // Only a name with neither a root nor a drive is relative to a folder ("\\plans\\a.mpp" and
+  // "C:a.mpp" on Windows are not).
+  if (path.has_root_directory() || path.has_root_name()) return;
   arg = Variant((folder / path).lexically_normal().string());
 }
 

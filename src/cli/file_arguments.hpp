@@ -16,7 +16,7 @@ std::filesystem::path callFolder(const std::filesystem::path& scriptFolder);
 // Rewrites the call's relative file-name arguments as absolute, normalised names under folder:
 // the file of Open, Close and AssemblyComponent, the new name of SaveAs and SavePlotFile, the
 // value of the attribute SAVEAS and the path asked about by FILELOADED (Ttype -1). A name
-// already absolute, an empty one, and one holding a NUL character are passed on as given.
+// with a root or a drive, an empty one, and one holding a NUL character are passed on as given.
 void resolveFileArguments(Call& call, const std::filesystem::path& folder);
 
 }  // namespace marlowick::cli

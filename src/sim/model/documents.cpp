@@ -44,8 +44,11 @@ std::shared_ptr<ProjectData> loadInner(State& state, const std::string& path, bo
 
 std::string absoluteFileName(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return path;
+  const std::filesystem::path given(path);
+  // A name from the root of no drive ("\\plans\\a.mpp" on Windows) is kept as given.
+  if (given.has_root_directory() && !given.is_absolute()) return path;
   std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), ec);
+  std::filesystem::path full = std::filesystem::absolute(given, ec);
   return ec ? path : full.lexically_normal().string();
 }
 
