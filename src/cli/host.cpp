@@ -11,6 +11,7 @@
 
 #include "cli/answer_writer.hpp"
 #include "cli/arguments.hpp"
+#include "cli/file_arguments.hpp"
 #include "cli/gantt_command.hpp"
 #include "cli/outputs.hpp"
 #include "cli/run_reports.hpp"
@@ -167,6 +168,7 @@ int runLines(const Options& options, std::istream& in, std::ostream& out, std::o
   std::shared_ptr<sim::World> world = worldOption(options);
   Session session(options, world ? world : noApplication(), out, err, !world);
   CallChecker checker;
+  const std::filesystem::path folder = callFolder("");
   std::string line;
   int lineNumber = 0;
   bool anyRejected = false;
@@ -174,7 +176,8 @@ int runLines(const Options& options, std::istream& in, std::ostream& out, std::o
     ++lineNumber;
     if (blank(line)) continue;
     try {
-      const Call call = parseLine(line, checker, lineNumber);
+      Call call = parseLine(line, checker, lineNumber);
+      resolveFileArguments(call, folder);
       const std::string where = "line " + std::to_string(lineNumber);
       if (call.warning && options.strict) {
         throw ScriptError(where + ": " + *call.warning, *call.warning + " (refused: --strict)");

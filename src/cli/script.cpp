@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "cli/file_arguments.hpp"
 #include "cli/keyword_check.hpp"
 #include "cli/suggest.hpp"
 #include "common/text.hpp"
@@ -229,7 +230,7 @@ std::shared_ptr<sim::World> loadApplication(const json& application,
                       shown(application));
   }
   try {
-    return sim::World::load(application);
+    return sim::World::load(application, scriptDir.string());
   } catch (const std::exception& e) {
     throw ScriptError(std::string("application: ") + e.what());
   }
@@ -254,8 +255,10 @@ Script parseScript(std::string_view text, const std::filesystem::path& scriptDir
   }
   Script result;
   CallChecker checker;
+  const std::filesystem::path folder = callFolder(scriptDir);
   for (size_t i = 0; i < calls->size(); ++i) {
     result.calls.push_back(checker.check((*calls)[i], "call " + std::to_string(i + 1)));
+    resolveFileArguments(result.calls.back(), folder);
   }
   auto application = script.find("application");
   result.world = loadApplication(application == script.end() ? json() : *application, scriptDir);

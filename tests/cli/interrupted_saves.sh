@@ -13,7 +13,7 @@ tasks="${3:-100}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# A world of two documents named relative to the working directory; VERSION goes into every
+# A world of two documents named relative to the working directory (where the script is); VERSION goes into every
 # task name, so the files of one version differ from the other's.
 world() {
   local version="$1" doc i
@@ -39,18 +39,24 @@ cat >"$work/script.json" <<'JSON'
 JSON
 files=(a.xml t.xml c.xml world.json)
 
-run() { (cd "$1" && exec "$host" run --world world.json --state world.json ../script.json); }
+# Every run happens in the one folder $at, the script beside the files: the documents and the
+# state name their files by absolute names, so the old and new files are those of that folder.
+at="$work/at"
+run() { (cd "$at" && exec "$host" run --world world.json --state world.json script.json); }
+fresh() { rm -rf "$at" && mkdir "$at" && cp "$work/script.json" "$at/"; }
 
 # The old files: the documents as the first version saved them, and the second version's world.
 mkdir "$work/old" "$work/new"
-world v1 >"$work/old/world.json"
-run "$work/old" >/dev/null
-world v2 >"$work/old/world.json"
-cp "$work/old/"* "$work/new/"
+fresh
+world v1 >"$at/world.json"
+run >/dev/null
+world v2 >"$at/world.json"
+for f in "${files[@]}"; do cp "$at/$f" "$work/old/"; done
 # The new files: the same run, left to finish.
 start=$(date +%s%N)
-run "$work/new" >/dev/null
+run >/dev/null
 took=$(( ($(date +%s%N) - start) / 1000 ))
+for f in "${files[@]}"; do cp "$at/$f" "$work/new/"; done
 for f in "${files[@]}"; do
   if cmp -s "$work/old/$f" "$work/new/$f"; then
     echo "the run does not change $f, so the check would prove nothing" >&2
@@ -67,13 +73,13 @@ done
 
 lost=0
 for ((n = 1; n <= runs; n++)); do
-  dir="$work/run$n"
-  mkdir "$dir"
+  fresh
+  dir="$at"
   for f in "${files[@]}"; do cp "$work/old/$f" "$dir/"; done
   # Delays spread over the whole run (a little past it), so that every step gets hit.
   delay=$(( (RANDOM * 32768 + RANDOM) % (took * 11 / 10 + 1) ))
   # The host itself is the background job (exec), so the kill reaches it and not a shell.
-  (cd "$dir" && exec "$host" run --world world.json --state world.json ../script.json) \
+  (cd "$dir" && exec "$host" run --world world.json --state world.json script.json) \
     >/dev/null 2>&1 &
   pid=$!
   sleep "$(printf '%d.%06d' $((delay / 1000000)) $((delay % 1000000)))"
@@ -86,7 +92,6 @@ for ((n = 1; n <= runs; n++)); do
       lost=$((lost + 1))
     fi
   done
-  rm -rf "$dir"
 done
 echo "$runs runs killed at random within ${took} us: $lost files lost"
 [ "$lost" -eq 0 ]

@@ -16,7 +16,9 @@ In README.md and docs/*.md, every fenced block is read:
   are that input.
 
 Everything runs in a scratch folder holding a copy of examples/, so the commands' relative paths
-mean what they mean in the repository and nothing is written into it. `marlowick` and
+mean what they mean in the repository and nothing is written into it. Full file names are
+absolute: in what the host writes, the scratch folder is shown as /home/me/marlowick, the folder
+the examples of the documentation are run from. `marlowick` and
 `build/default/src/marlowick` in a command stand for the host under test.
 """
 import json
@@ -60,10 +62,14 @@ def json_documents(lines):
         return None
 
 
+SHOWN_FOLDER = "/home/me/marlowick"
+
+
 def run(args, scratch, stdin=""):
     done = subprocess.run(args, cwd=scratch, input=stdin, capture_output=True, text=True,
                           timeout=60)
-    return done.returncode, done.stdout, done.stderr
+    shown = lambda text: text.replace(str(scratch), SHOWN_FOLDER)
+    return done.returncode, shown(done.stdout), shown(done.stderr)
 
 
 def host_command(command):
@@ -143,7 +149,7 @@ def check_file(path, scratch):
 
 
 with tempfile.TemporaryDirectory() as folder:
-    scratch = pathlib.Path(folder)
+    scratch = pathlib.Path(folder).resolve()
     shutil.copytree(repo / "examples", scratch / "examples")
     (scratch / "build").mkdir()
     for page in [repo / "README.md", *sorted((repo / "docs").glob("*.md"))]:

@@ -173,7 +173,7 @@ TEST_F(LookupTest, ExtensionIsTheLastThreeCharactersOrMpp) {
     const char* fullName;
     const char* extension;
   } cases[] = {{"/d/plan.ct1", "mpp"}, {"/d/plan.Cxx", "mpp"}, {"/d/PLAN.MPP", "MPP"},
-               {"/d/plan.mpd", "mpd"}, {"ab", "ab"},           {"/d/plan.xml", "xml"}};
+               {"/d/plan.mpd", "mpd"}, {"/a", "/a"},           {"/d/plan.xml", "xml"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fullName);
     attach(world({project("P", c.fullName)}));

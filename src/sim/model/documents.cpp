@@ -13,10 +13,12 @@ namespace {
 
 constexpr int32_t kFileError = 1004;
 
+// The loaded project of the file, whatever name each was reached by ("plan.xml" and
+// "/home/me/plan.xml" from /home/me are one file).
 std::shared_ptr<ProjectData> loadedFile(const State& state, const std::string& path) {
-  std::string key = upper(path);
+  const std::string key = upper(absoluteFileName(path));
   for (const auto& p : state.projects) {
-    if (!p->fullName.empty() && upper(p->fullName) == key) return p;
+    if (!p->fullName.empty() && upper(absoluteFileName(p->fullName)) == key) return p;
   }
   return nullptr;
 }
@@ -33,11 +35,22 @@ std::shared_ptr<ProjectData> loadInner(State& state, const std::string& path, bo
   if (auto p = byName ? state.findProject(path, false) : loadedFile(state, path)) return p;
   XmlProject file = readDocumentFile(path, *state.disk);
   auto p = addDocument(state, file.project, false, std::move(file.source));
+  p->fullName = absoluteFileName(path);
   added = true;
   return p;
 }
 
 }  // namespace
+
+std::string absoluteFileName(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return path;
+  const std::filesystem::path given(path);
+  // A name from the root of no drive ("\\plans\\a.mpp" on Windows) is kept as given.
+  if (given.has_root_directory() && !given.is_absolute()) return path;
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(given, ec);
+  return ec ? path : full.lexically_normal().string();
+}
 
 std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path) {
   if (auto p = loadedFile(state, path)) {
@@ -51,6 +64,7 @@ std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path)
   }
   XmlProject file = readDocumentFile(path, *state.disk);
   auto p = addDocument(state, file.project, true, std::move(file.source));
+  p->fullName = absoluteFileName(path);
   state.active = p;
   state.collect();
   return p;
@@ -63,7 +77,7 @@ void saveDocument(State& state, ProjectData& project, const std::string& path, b
     throw AutomationError(kFileError, "cannot keep a backup of " + path);
   }
   writeDocumentFile(document, project.source.get(), path, *state.disk);
-  project.fullName = path;
+  project.fullName = absoluteFileName(path);
   project.name = lastPart(path);
 }
 

@@ -9,6 +9,11 @@
 
 namespace marlowick::sim {
 
+// The name a document opened, saved or inserted under the path is held by: absolute (a relative
+// path is taken from the working directory) and normalised ("a/./b/../c.xml" is "a/c.xml").
+// Names holding a NUL character, which name no file, stay as they are.
+std::string absoluteFileName(const std::string& path);
+
 // FileOpen: the open project of that full file name is activated (given a window again when it
 // was loaded only inside a master); otherwise the file is read and becomes the active project.
 std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path);

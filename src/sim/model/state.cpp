@@ -5,6 +5,7 @@
 
 #include "common/dates.hpp"
 #include "common/text.hpp"
+#include "sim/model/documents.hpp"
 #include "sim/model/errors.hpp"
 
 namespace marlowick::sim {
@@ -179,11 +180,15 @@ std::vector<std::shared_ptr<ProjectData>> State::windows() const {
 
 std::shared_ptr<ProjectData> State::findProject(const std::string& nameOrPath,
                                                 bool windowOnly) const {
-  std::string key = upper(nameOrPath);
+  // A full name is the file's absolute, normalised name, however the path names it.
+  const std::string keys[] = {upper(absoluteFileName(nameOrPath)), upper(nameOrPath)};
   for (int pass = 0; pass < 2; ++pass) {
+    const std::string& key = keys[pass];
     for (const auto& p : projects) {
       if (windowOnly && !p->window) continue;
-      if (upper(pass == 0 ? p->fullName : p->name) == key && !key.empty()) return p;
+      const std::string& own = pass == 0 ? p->fullName : p->name;
+      if (own.empty() || nameOrPath.empty()) continue;
+      if (upper(pass == 0 ? absoluteFileName(own) : own) == key) return p;
     }
   }
   return nullptr;

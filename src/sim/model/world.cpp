@@ -7,6 +7,7 @@
 #include "input/json_text.hpp"
 #include "input/user_file.hpp"
 #include "msproject/platform.hpp"
+#include "sim/model/documents.hpp"
 #include "sim/model/objects.hpp"
 #include "sim/formats/world_json.hpp"
 
@@ -20,6 +21,10 @@ std::shared_ptr<World> World::load(const nlohmann::json& world) { return load(wo
 std::shared_ptr<World> World::load(const nlohmann::json& world, const std::string& baseDir) {
   std::shared_ptr<World> w(new World());
   w->state_ = readWorld(world, baseDir);
+  // The application gives full names as absolute names, whatever name the world wrote.
+  if (w->state_) {
+    for (const auto& p : w->state_->projects) p->fullName = absoluteFileName(p->fullName);
+  }
   return w;
 }
 
