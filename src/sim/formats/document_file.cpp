@@ -128,9 +128,8 @@ XmlProject readDocumentFile(const std::string& path, Disk& disk) {
   return document;
 }
 
-void writeDocumentFile(const json& project, const xml::Document* source, const std::string& path,
+void writeDocumentFile(json named, const xml::Document* source, const std::string& path,
                        Disk& disk) {
-  json named = project;
   if (named.is_object()) {
     named["name"] = lastPart(path);
     named.erase("fullName");
@@ -142,7 +141,7 @@ void writeDocumentFile(const json& project, const xml::Document* source, const s
                                             ": this build of the simulated application has no "
                                             "project XML format; save as .mpp instead");
     }
-    disk.writeWhole(path, formatProjectXml(named, source));
+    disk.writeWhole(path, formatProjectXml(std::move(named), source));
   } else {
     std::string text;
     try {
@@ -199,7 +198,7 @@ void writeFileAtomically(const std::string& path, std::string_view text,
 void writeProjectXml(const json& project, const std::string& path) {
   json named = project;
   if (named.is_object()) named["name"] = lastPart(path);
-  writeFileAtomically(path, formatProjectXml(named, nullptr));
+  writeFileAtomically(path, formatProjectXml(std::move(named), nullptr));
 }
 
 }  // namespace marlowick::sim

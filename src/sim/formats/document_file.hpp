@@ -22,8 +22,9 @@ bool isXmlFileName(const std::string& path);
 // XML also the parsed document.
 XmlProject readDocumentFile(const std::string& path, Disk& disk = *localDisk());
 // Writes the PROJECT object in the format of the file name; project XML into a copy of source
-// when there is one.
-void writeDocumentFile(const nlohmann::json& project, const xml::Document* source,
+// when there is one. The object is taken (moved in, it is not copied) and let go as soon as it
+// has been turned into the document.
+void writeDocumentFile(nlohmann::json project, const xml::Document* source,
                        const std::string& path, Disk& disk = *localDisk());
 
 // The text as the whole content of the file, or the old content left whole: written to a

@@ -41,6 +41,8 @@ struct XmlProject {
 XmlProject parseProjectXmlKept(std::string text, const std::string& subject);
 // The project written into a copy of the document it was opened from (none: a new document).
 std::string formatProjectXml(const nlohmann::json& project, const xml::Document* source);
+// The same, letting the project's values go before the text is made: for saving large projects.
+std::string formatProjectXml(nlohmann::json&& project, const xml::Document* source);
 
 // The calendar of the project a document holds (the standard one without the XML format).
 Calendar projectCalendar(const xml::Document& document);

@@ -102,6 +102,7 @@ void Writer::writeRoot(Element root, xml_node original) {
 // be read back as a line feed.
 struct TextWriter : pugi::xml_writer {
   std::string text;
+  explicit TextWriter(size_t expected) { text.reserve(expected); }
   void write(const void* data, size_t size) override {
     std::string_view part(static_cast<const char*>(data), size);
     for (size_t cr; (cr = part.find('\r')) != std::string_view::npos; part.remove_prefix(cr + 1)) {
@@ -130,8 +131,7 @@ std::optional<std::string> nameAsRead(xml_node root) {
   return std::string(textIn(name));
 }
 
-std::string Writer::format() {
-  pugi::xml_document out;
+void Writer::build(pugi::xml_document& out) {
   xml_node declaration = out.append_child(pugi::node_declaration);
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "UTF-8";
@@ -171,9 +171,20 @@ std::string Writer::format() {
        node = node.next_sibling()) {
     if (node.type() == pugi::node_comment || node.type() == pugi::node_pi) out.append_copy(node);
   }
-  TextWriter text;
+}
+
+// The text of a document built, given room for about as much as the document it was opened from
+// (an unchanged project comes back the same size), so that the text is not copied as it grows.
+std::string textOf(const pugi::xml_document& out, const xml::Document* source) {
+  TextWriter text(source ? source->text.size() + source->text.size() / 16 : 0);
   out.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
   return std::move(text.text);
+}
+
+std::string Writer::format() {
+  pugi::xml_document out;
+  build(out);
+  return textOf(out, source_);
 }
 
 }  // namespace xmlwrite
@@ -187,6 +198,17 @@ std::string formatProjectXml(const nlohmann::json& project) {
 // Custom document properties ("properties") have no place in the format and are not written.
 std::string formatProjectXml(const nlohmann::json& project, const xml::Document* source) {
   return Writer(project, source).format();
+}
+
+// The project's values are let go once the document is built: a large project's values, its
+// document and the document's text are not all held at once.
+std::string formatProjectXml(nlohmann::json&& project, const xml::Document* source) {
+  pugi::xml_document out;
+  {
+    nlohmann::json values = std::move(project);
+    Writer(values, source).build(out);
+  }
+  return xmlwrite::textOf(out, source);
 }
 
 }  // namespace marlowick::sim

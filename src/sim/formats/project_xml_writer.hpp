@@ -352,6 +352,8 @@ inline std::optional<int32_t> fieldIdOf(xml_node attribute) {
 // ---------------------------------------------------------------------------------------------
 // The document
 
+std::string textOf(const pugi::xml_document& out, const xml::Document* source);
+
 class Writer {
  public:
   Writer(const json& project, const xml::Document* source) : project_(project), source_(source) {
@@ -359,6 +361,8 @@ class Writer {
     contextOf();
   }
   std::string format();
+  // The document into out (empty), which its text is then made from.
+  void build(pugi::xml_document& out);
 
  private:
   void contextOf();
