@@ -34,5 +34,7 @@ void writeDocumentFile(nlohmann::json project, const xml::Document* source,
 inline constexpr size_t kWriteChunk = size_t{1} << 20;
 void writeFileAtomically(const std::string& path, std::string_view text,
                          const std::function<void(size_t)>& afterChunk = {});
+// The same for the text the producer puts out piece by piece, written as it comes.
+void writeFileAtomically(const std::string& path, const TextProducer& produce);
 
 }  // namespace marlowick::sim

@@ -101,16 +101,16 @@ void Writer::writeRoot(Element root, xml_node original) {
 // The document's text. A carriage return in a value is written as a reference: as it is, it would
 // be read back as a line feed.
 struct TextWriter : pugi::xml_writer {
-  std::string text;
-  explicit TextWriter(size_t expected) { text.reserve(expected); }
+  explicit TextWriter(const std::function<void(std::string_view)>& put) : put(put) {}
   void write(const void* data, size_t size) override {
     std::string_view part(static_cast<const char*>(data), size);
     for (size_t cr; (cr = part.find('\r')) != std::string_view::npos; part.remove_prefix(cr + 1)) {
-      text.append(part.substr(0, cr));
-      text.append("&#13;");
+      put(part.substr(0, cr));
+      put("&#13;");
     }
-    text.append(part);
+    put(part);
   }
+  const std::function<void(std::string_view)>& put;
 };
 
 bool isCollection(std::string_view name) {
@@ -173,18 +173,17 @@ void Writer::build(pugi::xml_document& out) {
   }
 }
 
-// The text of a document built, given room for about as much as the document it was opened from
-// (an unchanged project comes back the same size), so that the text is not copied as it grows.
-std::string textOf(const pugi::xml_document& out, const xml::Document* source) {
-  TextWriter text(source ? source->text.size() + source->text.size() / 16 : 0);
-  out.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
-  return std::move(text.text);
+void textOf(const pugi::xml_document& out, const std::function<void(std::string_view)>& put) {
+  TextWriter writer(put);
+  out.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
 }
 
 std::string Writer::format() {
   pugi::xml_document out;
   build(out);
-  return textOf(out, source_);
+  std::string text;
+  textOf(out, [&](std::string_view part) { text.append(part); });
+  return text;
 }
 
 }  // namespace xmlwrite
@@ -200,15 +199,15 @@ std::string formatProjectXml(const nlohmann::json& project, const xml::Document*
   return Writer(project, source).format();
 }
 
-// The project's values are let go once the document is built: a large project's values, its
-// document and the document's text are not all held at once.
-std::string formatProjectXml(nlohmann::json&& project, const xml::Document* source) {
-  pugi::xml_document out;
+// The project's values are let go once the document is built, and its text is written as it is
+// made: a large project's values, its document and the document's text are not all held at once.
+TextProducer projectXmlText(nlohmann::json&& project, const xml::Document* source) {
+  auto out = std::make_shared<pugi::xml_document>();
   {
     nlohmann::json values = std::move(project);
-    Writer(values, source).build(out);
+    Writer(values, source).build(*out);
   }
-  return xmlwrite::textOf(out, source);
+  return [out](const std::function<void(std::string_view)>& put) { xmlwrite::textOf(*out, put); };
 }
 
 }  // namespace marlowick::sim

@@ -5,6 +5,7 @@
 // and the Writer itself.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -352,7 +353,8 @@ inline std::optional<int32_t> fieldIdOf(xml_node attribute) {
 // ---------------------------------------------------------------------------------------------
 // The document
 
-std::string textOf(const pugi::xml_document& out, const xml::Document* source);
+// The text of a document built, put out piece by piece.
+void textOf(const pugi::xml_document& out, const std::function<void(std::string_view)>& put);
 
 class Writer {
  public:
