@@ -128,9 +128,8 @@ XmlProject readDocumentFile(const std::string& path, Disk& disk) {
   return document;
 }
 
-void writeDocumentFile(const json& project, const xml::Document* source, const std::string& path,
+void writeDocumentFile(json named, const xml::Document* source, const std::string& path,
                        Disk& disk) {
-  json named = project;
   if (named.is_object()) {
     named["name"] = lastPart(path);
     named.erase("fullName");
@@ -142,7 +141,7 @@ void writeDocumentFile(const json& project, const xml::Document* source, const s
                                             ": this build of the simulated application has no "
                                             "project XML format; save as .mpp instead");
     }
-    disk.writeWhole(path, formatProjectXml(named, source));
+    disk.writeProduced(path, projectXmlText(std::move(named), source));
   } else {
     std::string text;
     try {
@@ -154,8 +153,11 @@ void writeDocumentFile(const json& project, const xml::Document* source, const s
   }
 }
 
-void writeFileAtomically(const std::string& path, std::string_view text,
-                         const std::function<void(size_t)>& afterChunk) {
+namespace {
+
+// The file replaced by what write puts into the temporary file beside it (write gives back the
+// error it met, 0 for none).
+void replaceFile(const std::string& path, const std::function<int(std::FILE*)>& write) {
   namespace fs = std::filesystem;
   // A file made read-only is not replaced (renaming over it would do so without asking), and
   // one that is replaced keeps its permissions.
@@ -171,12 +173,7 @@ void writeFileAtomically(const std::string& path, std::string_view text,
   if (exists) fs::permissions(temporary, target.permissions(), none);
   int error = 0;
   try {
-    for (size_t done = 0; done < text.size() && !error;) {
-      size_t n = std::min(kWriteChunk, text.size() - done);
-      if (std::fwrite(text.data() + done, 1, n, file) != n) error = errno ? errno : EIO;
-      done += n;
-      if (afterChunk) afterChunk(done);
-    }
+    error = write(file);
   } catch (...) {
     std::fclose(file);
     std::error_code ignored;
@@ -196,10 +193,38 @@ void writeFileAtomically(const std::string& path, std::string_view text,
   cannotWrite(path, error);
 }
 
+}  // namespace
+
+void writeFileAtomically(const std::string& path, std::string_view text,
+                         const std::function<void(size_t)>& afterChunk) {
+  replaceFile(path, [&](std::FILE* file) {
+    int error = 0;
+    for (size_t done = 0; done < text.size() && !error;) {
+      size_t n = std::min(kWriteChunk, text.size() - done);
+      if (std::fwrite(text.data() + done, 1, n, file) != n) error = errno ? errno : EIO;
+      done += n;
+      if (afterChunk) afterChunk(done);
+    }
+    return error;
+  });
+}
+
+void writeFileAtomically(const std::string& path, const TextProducer& produce) {
+  replaceFile(path, [&](std::FILE* file) {
+    int error = 0;
+    produce([&](std::string_view part) {
+      if (!error && std::fwrite(part.data(), 1, part.size(), file) != part.size()) {
+        error = errno ? errno : EIO;
+      }
+    });
+    return error;
+  });
+}
+
 void writeProjectXml(const json& project, const std::string& path) {
   json named = project;
   if (named.is_object()) named["name"] = lastPart(path);
-  writeFileAtomically(path, formatProjectXml(named, nullptr));
+  writeFileAtomically(path, projectXmlText(std::move(named), nullptr));
 }
 
 }  // namespace marlowick::sim

@@ -22,8 +22,9 @@ bool isXmlFileName(const std::string& path);
 // XML also the parsed document.
 XmlProject readDocumentFile(const std::string& path, Disk& disk = *localDisk());
 // Writes the PROJECT object in the format of the file name; project XML into a copy of source
-// when there is one.
-void writeDocumentFile(const nlohmann::json& project, const xml::Document* source,
+// when there is one. The object is taken (moved in, it is not copied) and let go as soon as it
+// has been turned into the document.
+void writeDocumentFile(nlohmann::json project, const xml::Document* source,
                        const std::string& path, Disk& disk = *localDisk());
 
 // The text as the whole content of the file, or the old content left whole: written to a
@@ -33,5 +34,7 @@ void writeDocumentFile(const nlohmann::json& project, const xml::Document* sourc
 inline constexpr size_t kWriteChunk = size_t{1} << 20;
 void writeFileAtomically(const std::string& path, std::string_view text,
                          const std::function<void(size_t)>& afterChunk = {});
+// The same for the text the producer puts out piece by piece, written as it comes.
+void writeFileAtomically(const std::string& path, const TextProducer& produce);
 
 }  // namespace marlowick::sim

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/model/calendar.hpp"
+#include "sim/model/disk.hpp"
 
 namespace marlowick::sim {
 
@@ -41,6 +42,9 @@ struct XmlProject {
 XmlProject parseProjectXmlKept(std::string text, const std::string& subject);
 // The project written into a copy of the document it was opened from (none: a new document).
 std::string formatProjectXml(const nlohmann::json& project, const xml::Document* source);
+// The same for saving large projects: the document is built here (raising what formatting
+// raises) and the project's values let go; the producer puts out its text piece by piece.
+TextProducer projectXmlText(nlohmann::json&& project, const xml::Document* source);
 
 // The calendar of the project a document holds (the standard one without the XML format).
 Calendar projectCalendar(const xml::Document& document);

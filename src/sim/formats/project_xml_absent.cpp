@@ -22,6 +22,7 @@ nlohmann::json parseProjectXml(std::string_view) { absent("the text"); }
 std::string formatProjectXml(const nlohmann::json&) { absent("the project"); }
 XmlProject parseProjectXmlKept(std::string, const std::string& subject) { absent(subject); }
 std::string formatProjectXml(const nlohmann::json&, const xml::Document*) { absent("the project"); }
+TextProducer projectXmlText(nlohmann::json&&, const xml::Document*) { absent("the project"); }
 nlohmann::json readProjectXml(const std::string& path) { absent(path); }
 Calendar projectCalendar(const xml::Document&) { return Calendar::standard(); }
 

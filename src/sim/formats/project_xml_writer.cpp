@@ -101,15 +101,16 @@ void Writer::writeRoot(Element root, xml_node original) {
 // The document's text. A carriage return in a value is written as a reference: as it is, it would
 // be read back as a line feed.
 struct TextWriter : pugi::xml_writer {
-  std::string text;
+  explicit TextWriter(const std::function<void(std::string_view)>& put) : put(put) {}
   void write(const void* data, size_t size) override {
     std::string_view part(static_cast<const char*>(data), size);
     for (size_t cr; (cr = part.find('\r')) != std::string_view::npos; part.remove_prefix(cr + 1)) {
-      text.append(part.substr(0, cr));
-      text.append("&#13;");
+      put(part.substr(0, cr));
+      put("&#13;");
     }
-    text.append(part);
+    put(part);
   }
+  const std::function<void(std::string_view)>& put;
 };
 
 bool isCollection(std::string_view name) {
@@ -130,8 +131,7 @@ std::optional<std::string> nameAsRead(xml_node root) {
   return std::string(textIn(name));
 }
 
-std::string Writer::format() {
-  pugi::xml_document out;
+void Writer::build(pugi::xml_document& out) {
   xml_node declaration = out.append_child(pugi::node_declaration);
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "UTF-8";
@@ -171,9 +171,19 @@ std::string Writer::format() {
        node = node.next_sibling()) {
     if (node.type() == pugi::node_comment || node.type() == pugi::node_pi) out.append_copy(node);
   }
-  TextWriter text;
-  out.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
-  return std::move(text.text);
+}
+
+void textOf(const pugi::xml_document& out, const std::function<void(std::string_view)>& put) {
+  TextWriter writer(put);
+  out.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+}
+
+std::string Writer::format() {
+  pugi::xml_document out;
+  build(out);
+  std::string text;
+  textOf(out, [&](std::string_view part) { text.append(part); });
+  return text;
 }
 
 }  // namespace xmlwrite
@@ -187,6 +197,17 @@ std::string formatProjectXml(const nlohmann::json& project) {
 // Custom document properties ("properties") have no place in the format and are not written.
 std::string formatProjectXml(const nlohmann::json& project, const xml::Document* source) {
   return Writer(project, source).format();
+}
+
+// The project's values are let go once the document is built, and its text is written as it is
+// made: a large project's values, its document and the document's text are not all held at once.
+TextProducer projectXmlText(nlohmann::json&& project, const xml::Document* source) {
+  auto out = std::make_shared<pugi::xml_document>();
+  {
+    nlohmann::json values = std::move(project);
+    Writer(values, source).build(*out);
+  }
+  return [out](const std::function<void(std::string_view)>& put) { xmlwrite::textOf(*out, put); };
 }
 
 }  // namespace marlowick::sim

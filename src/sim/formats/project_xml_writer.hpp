@@ -5,6 +5,7 @@
 // and the Writer itself.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -352,6 +353,9 @@ inline std::optional<int32_t> fieldIdOf(xml_node attribute) {
 // ---------------------------------------------------------------------------------------------
 // The document
 
+// The text of a document built, put out piece by piece.
+void textOf(const pugi::xml_document& out, const std::function<void(std::string_view)>& put);
+
 class Writer {
  public:
   Writer(const json& project, const xml::Document* source) : project_(project), source_(source) {
@@ -359,6 +363,8 @@ class Writer {
     contextOf();
   }
   std::string format();
+  // The document into out (empty), which its text is then made from.
+  void build(pugi::xml_document& out);
 
  private:
   void contextOf();

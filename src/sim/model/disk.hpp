@@ -4,6 +4,7 @@
 // file system. A memory disk reads the local files but keeps every write, rename, attribute change
 // and deletion in memory, so that a run can be tried without changing any file: a document saved
 // there opens again from memory in the same run.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@
 #include "msproject/file_system.hpp"
 
 namespace marlowick::sim {
+
+// A text made piece by piece: it puts each piece, in order, through the function it is given.
+using TextProducer = std::function<void(const std::function<void(std::string_view)>& put)>;
 
 class Disk {
  public:
@@ -22,6 +26,12 @@ class Disk {
   // The text as the whole content of the file, or the old content left whole (the rules of
   // writeFileAtomically: a read-only file is refused; AutomationError 1004 naming the file).
   virtual void writeWhole(const std::string& path, std::string_view text) = 0;
+  // The same for a text made piece by piece, which need not be held whole; by default it is.
+  virtual void writeProduced(const std::string& path, const TextProducer& produce) {
+    std::string text;
+    produce([&](std::string_view part) { text.append(part); });
+    writeWhole(path, text);
+  }
   // Copies a file over another, replacing it; false when it cannot.
   virtual bool copyOver(const std::string& from, const std::string& to) = 0;
   // The file system object's members over these files (uncounted).

@@ -76,7 +76,7 @@ void saveDocument(State& state, ProjectData& project, const std::string& path, b
   if (backup && state.disk->isFile(path) && !state.disk->copyOver(path, path + ".bak")) {
     throw AutomationError(kFileError, "cannot keep a backup of " + path);
   }
-  writeDocumentFile(document, project.source.get(), path, *state.disk);
+  writeDocumentFile(std::move(document), project.source.get(), path, *state.disk);
   project.fullName = absoluteFileName(path);
   project.name = lastPart(path);
 }

@@ -21,6 +21,9 @@ class LocalDisk final : public Disk {
   void writeWhole(const std::string& path, std::string_view text) override {
     writeFileAtomically(path, text);
   }
+  void writeProduced(const std::string& path, const TextProducer& produce) override {
+    writeFileAtomically(path, produce);
+  }
   bool copyOver(const std::string& from, const std::string& to) override {
     std::error_code ec;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);

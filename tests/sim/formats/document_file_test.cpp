@@ -95,6 +95,24 @@ TEST_F(DocumentFileTest, ACompletedSaveReplacesTheFileAndKeepsItsPermissions) {
   EXPECT_TRUE(others().empty());
 }
 
+// A text made piece by piece (a large document's) is written as it comes, with the same rules.
+TEST_F(DocumentFileTest, AProducedTextReplacesTheFileOrLeavesTheOldOneWhole) {
+  auto pieces = [&](bool failing) {
+    return [&, failing](const std::function<void(std::string_view)>& put) {
+      for (size_t at = 0; at < text.size(); at += kWriteChunk / 3) {
+        put(std::string_view(text).substr(at, kWriteChunk / 3));
+        if (failing && at > kWriteChunk) throw std::runtime_error("cannot format");
+      }
+    };
+  };
+  EXPECT_THROW(writeFileAtomically(target.string(), pieces(true)), std::runtime_error);
+  EXPECT_EQ(contentOf(target), kOld);
+  EXPECT_TRUE(others().empty());
+  writeFileAtomically(target.string(), pieces(false));
+  EXPECT_EQ(contentOf(target), text);
+  EXPECT_TRUE(others().empty());
+}
+
 TEST_F(DocumentFileTest, ErrorsNameTheFileAndTheReason) {
   fs::create_directories(dir / "folder.xml");
   fs::path readOnly = dir / "read-only.xml";
