@@ -33,8 +33,7 @@ inline constexpr int32_t ElementNotFound = 32811;
 // The standard text of a number above; "Application-defined or object-defined error" otherwise.
 std::string_view standardErrorText(int32_t number);
 
-// The number and description are what the host reads and the trace writes. The detail says more
-// for people (the key a duplicate names), and is never part of either.
+// The number and description are what the host reads and the trace writes.
 class AutomationError {
  public:
   explicit AutomationError(int32_t number);  // with the standard text
