@@ -127,10 +127,12 @@ TEST_F(SavedElementsTest, ExtraFieldsOfARecordWriteTheTasksOwnElements) {
     const char* value;
     const char* element;
     const char* saved;
+    const char* format = "7";  // the DurationFormat saved: the unit the duration shows in
   } cases[] = {
-      {"Duration", "40 hrs", "Duration", "PT40H0M0S"},
-      {"Duration", "3 days", "Duration", "PT24H0M0S"},
-      {"Duration", "2w", "Duration", "PT80H0M0S"},
+      {"Duration", "40 hrs", "Duration", "PT40H0M0S", "5"},
+      {"Duration", "3 days", "Duration", "PT24H0M0S", "7"},
+      {"Duration", "2w", "Duration", "PT80H0M0S", "9"},
+      {"Duration", "2ed", "Duration", "PT48H0M0S", "8"},
       {"Milestone", "Yes", "Milestone", "1"},
       {"Work", "16 hrs", "Work", "PT16H0M0S"},
       {"% Work Complete", "50%", "PercentWorkComplete", "50"},
@@ -145,6 +147,7 @@ TEST_F(SavedElementsTest, ExtraFieldsOfARecordWriteTheTasksOwnElements) {
       ASSERT_EQ(tasks.size(), 5u);
       EXPECT_EQ(tasks[3].name, "C");
       EXPECT_EQ(tasks[3].element(c.element), c.saved) << tasks[3].block;
+      EXPECT_EQ(tasks[3].element("DurationFormat"), c.format) << tasks[3].block;
       const SavedTask neighbour{"", taskXml(2, "B", 2, "1.1")};
       EXPECT_EQ(tasks[2].element(c.element), neighbour.element(c.element));  // as it was
       for (const SavedTask& task : tasks) {
