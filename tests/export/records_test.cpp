@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "export/export_fixture.hpp"
+#include "support/shown_durations.hpp"
 
 namespace marlowick {
 namespace {
@@ -84,37 +85,38 @@ TEST_F(RecordsTest, EachRowIsExportedOnceUnderTheProjectThatOwnsIt) {
   EXPECT_EQ(gErrNumber, 0);
 }
 
-// A real schedule: "PM_TASKS" with Duration, Work and Milestone requested gives for every task
-// what the file's own elements say, in the application's text ("1 day", "16 hrs", "No").
+// Real schedules: "PM_TASKS" with Duration, Work and Milestone requested gives for every task
+// what the file's own elements say, in the application's text ("1 day", "16 hrs", "3 emins",
+// "No"), the duration in the unit of the task's DurationFormat.
 TEST_F(RecordsTest, DurationWorkAndMilestoneOfARealScheduleAreTheFilesOwn) {
-  const std::string file = std::string(MARLOWICK_FIXTURES) + "/mspdi/mspdirelations.xml";
-  attach(json{{"projects", {{{"file", file}}}}});
-  Rows rows =
-      rowsOf(MSProjGetTaskRef("ROOT", {"PM_TASKS", "Duration", "Work", "Milestone"}, VbFalse));
-  EXPECT_EQ(gErrNumber, 0);
-  pugi::xml_document document;
-  ASSERT_TRUE(document.load_file(file.c_str()));
-  std::vector<std::vector<std::string>> expected;
-  for (pugi::xml_node task : document.document_element().child("Tasks").children("Task")) {
-    if (std::string_view(task.child_value("UID")) == "0") continue;
-    auto amount = [](const char* iso, double per, const char* one, const char* many) {
-      unsigned hours = 0, minutes = 0, seconds = 0;
-      std::sscanf(iso, "PT%uH%uM%uS", &hours, &minutes, &seconds);
-      double value = (hours * 60.0 + minutes) / per;
-      std::ostringstream text;
-      text << value << (value == 1 ? one : many);
-      return text.str();
-    };
-    expected.push_back(
-        {"Duration=" + amount(task.child_value("Duration"), 480, " day", " days"),
-         "Work=" + amount(task.child_value("Work"), 60, " hr", " hrs"),
-         std::string("Milestone=") +
-             (std::string_view(task.child_value("Milestone")) == "1" ? "Yes" : "No")});
-  }
-  ASSERT_EQ(rows.size(), expected.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(rows[i].size(), 12u);
-    EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 9, rows[i].end()), expected[i]) << i;
+  for (const char* name : {"mspdirelations.xml", "task-durations-project2019-mspdi.xml",
+                           "mspdinulltasks.xml", "task-text-project2003-mspdi.xml"}) {
+    SCOPED_TRACE(name);
+    const std::string file = std::string(MARLOWICK_FIXTURES) + "/mspdi/" + name;
+    attach(json{{"projects", {{{"file", file}}}}});
+    Rows rows =
+        rowsOf(MSProjGetTaskRef("ROOT", {"PM_TASKS", "Duration", "Work", "Milestone"}, VbFalse));
+    EXPECT_EQ(gErrNumber, 0);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(file.c_str()));
+    std::vector<std::vector<std::string>> expected;
+    for (pugi::xml_node task : document.document_element().child("Tasks").children("Task")) {
+      if (std::string_view(task.child_value("UID")) == "0") continue;
+      if (std::string_view(task.child_value("IsNull")) == "1") continue;  // passed over
+      expected.push_back({"Duration=" + testing::shownDuration(
+                                            task.child_value("Duration"),
+                                            std::atoi(task.child_value("DurationFormat"))),
+                          "Work=" + testing::shownWork(task.child_value("Work")),
+                          std::string("Milestone=") +
+                              (std::string_view(task.child_value("Milestone")) == "1" ? "Yes"
+                                                                                      : "No")});
+    }
+    ASSERT_EQ(rows.size(), expected.size());
+    EXPECT_GE(rows.size(), 4u);  // mspdinulltasks.xml has the fewest: 5
+    for (size_t i = 0; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i].size(), 12u);
+      EXPECT_EQ(std::vector<std::string>(rows[i].begin() + 9, rows[i].end()), expected[i]) << i;
+    }
   }
 }
 

@@ -97,8 +97,8 @@ std::optional<std::string> fieldText(const ElementField& field, std::string_view
       if (!minutes || minutes->minutes < 0) return std::nullopt;
       if (field.form == Form::Work)
         return normaliseField(info, formatDouble(minutes->minutes) + "m");
-      bool elapsed = durationFormat && isElapsedFormat(*durationFormat);
-      return normaliseField(info, formatDouble(minutes->minutes) + (elapsed ? "em" : "m"));
+      // In the unit the row shows, days where it names none.
+      return normaliseField(info, units::durationText(minutes->minutes, durationFormat.value_or(7)));
     }
     case Form::Percent: {
       auto n = xmlforms::parseNumber(text);
@@ -133,7 +133,7 @@ std::string elementText(const ElementField& field, std::string_view shown, int* 
     case Form::Duration:
     case Form::Work: {
       auto d = parseDuration(shown, field.form == Form::Work ? 60 : kMinutesPerDay);
-      if (durationFormat) *durationFormat = d && d->elapsed ? 8 : 7;
+      if (durationFormat) *durationFormat = units::formatOf(shown);
       return units::isoText(d ? d->minutes : 0);
     }
     case Form::Percent: {

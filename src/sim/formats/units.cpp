@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/convert.hpp"
 #include "common/text.hpp"
 
 namespace marlowick::sim::units {
@@ -38,14 +39,33 @@ bool isoPart(std::string_view text, size_t& i, double& value, char& designator) 
   return true;
 }
 
+// The name each unit is shown by, in the order of kUnits.
+constexpr std::string_view kShown[] = {"min", "hr", "day", "wk", "mon"};
+
 }  // namespace
+
+int shownFormat(long long format) {
+  if (format >= 35 && format <= 44) format -= 32;
+  return format >= 3 && format <= 12 ? static_cast<int>(format) : 7;
+}
+
+std::string durationText(double minutes, long long format) {
+  const int shown = shownFormat(format);
+  const Named& unit = kUnits[(shown - 3) / 2];
+  const bool elapsed = shown % 2 == 0;
+  const Unit& u = elapsed ? unit.elapsed : unit.working;
+  double amount = std::round(minutes / u.minutes * 100) / 100;
+  if (!std::isfinite(amount)) amount = 0;
+  std::string name = std::string(elapsed ? "e" : "") + std::string(kShown[(shown - 3) / 2]);
+  return formatDouble(amount) + " " + name + (amount == 1 ? "" : "s");
+}
 
 std::optional<Unit> unitNamed(std::string_view name) {
   std::string key = upper(name);
   bool elapsed = key.size() > 1 && key[0] == 'E';
   for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && !elapsed) break;  // before the "E" is cut from a name too short for one
     std::string_view look = pass == 0 ? std::string_view(key) : std::string_view(key).substr(1);
-    if (pass == 1 && !elapsed) break;
     for (const Named& unit : kUnits) {
       for (std::string_view n : unit.names) {
         if (n == look) return pass == 0 ? unit.working : unit.elapsed;

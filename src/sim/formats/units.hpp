@@ -27,6 +27,13 @@ std::optional<Unit> unitNamed(std::string_view name);
 // "40 hrs" 5); 7 (days) for a text without a unit.
 int formatOf(std::string_view shown);
 
+// The unit a DurationFormat shows: an estimated format (35 to 44, "5 days?") as its own unit,
+// and one that names no unit of time (null 21 and 53, percent 19, 20, 51, 52) as days (7).
+int shownFormat(long long format);
+// Minutes as the application shows them in a DurationFormat's unit, to two decimals: "5 days",
+// "1 day", "0.5 days", "40 hrs", "1 hr", "3 mins", "1 wk", "11 mons", "2 edays", "1 ehr".
+std::string durationText(double minutes, long long format);
+
 // An ISO duration (PnYnMnWnDTnHnMnS, a leading minus allowed, hours may pass 24) in minutes of
 // working time: years of 12 months, months of 20 days, weeks of 5 days, days of 8 hours. XML
 // white space around it is not taken. Nothing when the text is not one.

@@ -116,12 +116,6 @@ std::optional<double> parsePercent(std::string_view text) {
 
 std::string rounded2(double v) { return formatDouble(std::round(v * 100) / 100); }
 
-std::string formatDays(const Duration& d) {
-  double days = std::round(d.minutes / (d.elapsed ? 1440 : kMinutesPerDay) * 100) / 100;
-  std::string unit = days == 1 ? " day" : " days";
-  return formatDouble(days) + (d.elapsed ? " e" + unit.substr(1) : unit);
-}
-
 std::string formatHours(double minutes) {
   double hours = std::round(minutes / 60 * 100) / 100;
   return formatDouble(hours) + (hours == 1 ? " hr" : " hrs");
@@ -238,7 +232,7 @@ std::optional<std::string> normaliseField(const FieldInfo& field, std::string_vi
     case FieldKind::Duration: {
       auto d = parseDuration(text, kMinutesPerDay);
       if (!d || d->minutes < 0) return std::nullopt;
-      return formatDays(*d);
+      return units::durationText(d->minutes, units::formatOf(text));  // in the unit given
     }
     case FieldKind::Work: {
       auto d = parseDuration(text, 60);

@@ -34,7 +34,10 @@ std::optional<double> durationOf(const TaskRow& row) {
 
 void setDuration(TaskRow& row, double minutes) {
   const FieldInfo& field = *fieldById(ids().duration);
-  auto text = normaliseField(field, formatDouble(minutes) + "m");
+  // In the unit the task shows its duration in, days for one that had none.
+  auto held = row.fields.find(ids().duration);
+  const int format = held == row.fields.end() ? 7 : units::formatOf(held->second);
+  auto text = normaliseField(field, units::durationText(minutes, format));
   if (!text) return;
   if (*text == defaultFieldText(field)) {
     row.fields.erase(ids().duration);  // rows hold no default value

@@ -189,8 +189,15 @@ void writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
       row.type = taskTypeFrom(text);
       return;
     case Role::Wbs:
+      // Codes generated from the outline stay generated while every row keeps its own: an
+      // empty code, as a host sends for a new row, is the generated one, and the row's own code
+      // written back is no code of the user's.
       row.wbs = std::string(text);
-      row.project->wbsFromOutline = false;
+      if (row.project->wbsFromOutline && row.wbs.empty()) {
+        State::renumberWbs(*row.project);
+      } else {
+        row.project->wbsFromOutline = row.project->wbsFromOutline && hasOutlineWbs(*row.project);
+      }
       return;
     case Role::Hyperlink:
       row.hyperlink = std::string(text);

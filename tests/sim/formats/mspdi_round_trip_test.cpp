@@ -19,6 +19,7 @@
 #include "sim/model/field_table.hpp"
 #include "sim/sim_fixture.hpp"
 #include "support/schema_check.hpp"
+#include "support/shown_durations.hpp"
 
 namespace marlowick::sim::testing {
 namespace {
@@ -262,29 +263,8 @@ namespace {
 constexpr int32_t kDuration = 188743709, kWork = 188743680, kMilestone = 188743704,
                   kPercentWorkComplete = 188743713;
 
-// Minutes of "PT80H30M0S" as the fixtures write durations.
-double isoMinutes(std::string_view text) {
-  unsigned hours = 0, minutes = 0, seconds = 0;
-  std::string t(text);
-  EXPECT_EQ(std::sscanf(t.c_str(), "PT%uH%uM%uS", &hours, &minutes, &seconds), 3) << t;
-  return hours * 60.0 + minutes + seconds / 60.0;
-}
-
-// "10 days", "0.5 days", "1 day", "2 edays"; "40 hrs", "1 hr": the application's text.
-std::string amountText(double amount, const char* one, const char* many) {
-  double rounded = std::round(amount * 100) / 100;
-  std::ostringstream text;
-  text << rounded << (rounded == 1 ? one : many);
-  return text.str();
-}
-
 std::string durationText(pugi::xml_node task) {
-  int format = std::atoi(task.child_value("DurationFormat"));
-  int base = format >= 35 ? format - 32 : format;
-  bool elapsed = base == 4 || base == 6 || base == 8 || base == 10 || base == 12 || base == 20;
-  double minutes = isoMinutes(task.child_value("Duration"));
-  return elapsed ? amountText(minutes / 1440, " eday", " edays")
-                 : amountText(minutes / 480, " day", " days");
+  return marlowick::testing::shownDuration(task.child_value("Duration"), std::atoi(task.child_value("DurationFormat")));
 }
 
 std::map<int32_t, Ref<Task>> tasksByUid(const Ref<Project>& project) {
@@ -314,8 +294,7 @@ TEST_F(MspdiRoundTrip, EveryTaskShowsTheDurationWorkAndMilestoneOfItsElements) {
         EXPECT_EQ(task->GetField(kDuration), durationText(element));
       }
       if (element.child("Work")) {
-        EXPECT_EQ(task->GetField(kWork),
-                  amountText(isoMinutes(element.child_value("Work")) / 60, " hr", " hrs"));
+        EXPECT_EQ(task->GetField(kWork), marlowick::testing::shownWork(element.child_value("Work")));
       }
       EXPECT_EQ(task->GetField(kMilestone),
                 std::string_view(element.child_value("Milestone")) == "1" ? "Yes" : "No");
