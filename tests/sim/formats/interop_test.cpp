@@ -55,7 +55,7 @@ TEST_F(Interop, ATaskJugglerScheduleOpensWhole) {
     links += task->GetTaskDependencies()->Count();
     assignments += task->GetAssignments()->Count();
   }
-  EXPECT_EQ(outline, (std::vector<std::string>{"1 Design", "2 Specification", "2 Review", "1 Build",
+  EXPECT_EQ(outline, (std::vector<std::string>{"1 Design", "2 Drawings", "2 Review", "1 Build",
                                                "2 Code", "2 Done"}));
   EXPECT_EQ(links, 2u * 3);  // each link is listed by both of its tasks
   EXPECT_EQ(assignments, 4u);
