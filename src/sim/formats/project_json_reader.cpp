@@ -43,20 +43,6 @@ std::string fieldText(const json& value, const std::string& where) {
   badWorld(where, "expected a text");
 }
 
-std::optional<double> unitsNumber(const Variant& units) {
-  switch (units.type()) {
-    case Variant::Type::Integer:
-      return units.asInteger();
-    case Variant::Type::Long:
-      return units.asLong();
-    case Variant::Type::Double:
-      if (std::isfinite(units.asDouble())) return units.asDouble();
-      return std::nullopt;
-    default:
-      return std::nullopt;
-  }
-}
-
 Variant amountOf(const json& object, const char* key, const std::string& where, bool percent) {
   auto it = object.find(key);
   if (it == object.end()) return Variant(0);
@@ -359,7 +345,9 @@ void ProjectReader::readAssignments(TaskRow& row, const json& list, const std::s
       // A number, or a number tagged with its type ({"Double": 2.0}, as an integral Double is
       // saved).
       assignment->units = variantFromJson(*u, placeOf(place, "units"));
-      if (!unitsNumber(assignment->units)) badWorld(placeOf(place, "units"), "expected a number");
+      if (!assignmentUnits(assignment->units)) {
+        badWorld(placeOf(place, "units"), "expected a number");
+      }
     }
     assignment->work = amountOf(a, "work", place, false);
     assignment->delay = amountOf(a, "delay", place, false);

@@ -108,18 +108,7 @@ inline std::pair<double, int> durationValue(const json& value, const std::string
 
 inline double unitsValue(const json& value, const std::string& what) {
   try {
-    Variant units = variantFromJson(value, "");
-    switch (units.type()) {
-      case Variant::Type::Integer:
-        return units.asInteger();
-      case Variant::Type::Long:
-        return units.asLong();
-      case Variant::Type::Double:
-        if (std::isfinite(units.asDouble())) return units.asDouble();
-        break;
-      default:
-        break;
-    }
+    if (auto units = assignmentUnits(variantFromJson(value, ""))) return *units;
   } catch (const std::invalid_argument&) {
   }
   badValue(what, value);

@@ -347,4 +347,18 @@ std::optional<int64_t> toWholeNumber(const Variant& value) {
   return static_cast<int64_t>(roundHalfEven(d));
 }
 
+std::optional<double> assignmentUnits(const Variant& units) {
+  switch (units.type()) {
+    case Variant::Type::Integer:
+      return units.asInteger();
+    case Variant::Type::Long:
+      return units.asLong();
+    case Variant::Type::Double:
+      if (std::isfinite(units.asDouble())) return units.asDouble();
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace marlowick::sim

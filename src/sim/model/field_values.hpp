@@ -36,6 +36,9 @@ std::optional<Duration> parseDuration(std::string_view text, double plainUnit);
 // ("50%"). Nothing when the value cannot be one.
 std::optional<Variant> parseAmount(const Variant& value, bool percentAllowed, bool negativeAllowed);
 
+// An assignment's units as a number: a finite Integer, Long or Double; nothing for any other value.
+std::optional<double> assignmentUnits(const Variant& units);
+
 // The text a stored field shows; nothing when the text is not a value of that kind.
 std::optional<std::string> normaliseField(const FieldInfo& field, std::string_view text);
 std::string defaultFieldText(const FieldInfo& field);
