@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -273,12 +274,26 @@ void workIn(const std::string& outDir, const char* name) {
   std::filesystem::current_path(dir);
 }
 
+// The files directly in dir.
+std::set<std::filesystem::path> filesIn(const std::filesystem::path& dir) {
+  std::set<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.is_regular_file(ec)) files.insert(entry.path());
+  }
+  return files;
+}
+
 int equivalence(const std::string& script, const std::string& outDir) {
   const std::string referenceTrace = outDir + "\\reference-trace.txt";
   const std::string comTrace = outDir + "\\com-trace.txt";
 
-  // Each run in a directory of its own, so a file one run writes by a relative name (a save-as
-  // "ROOT" of the sweep) is not there for the other to open.
+  // Each run in a directory of its own, and from the same files. A relative name in a script is
+  // taken from the script's folder, so what one run writes there by such a name (the sweep's
+  // save-as "ROOT") is taken away before the other run.
+  const std::filesystem::path scriptDir =
+      std::filesystem::absolute(std::filesystem::path(script).parent_path());
+  const std::set<std::filesystem::path> before = filesIn(scriptDir);
   workIn(outDir, "reference");
   std::istringstream in;
   std::ostringstream out, err;
@@ -289,6 +304,10 @@ int equivalence(const std::string& script, const std::string& outDir) {
   std::vector<std::string> expected;
   for (const std::string& line : linesOf(out.str())) expected.push_back(normalised(line));
 
+  for (const std::filesystem::path& file : filesIn(scriptDir)) {
+    std::error_code ec;
+    if (!before.count(file)) std::filesystem::remove(file, ec);
+  }
   workIn(outDir, "com");
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   std::vector<std::string> actual;
