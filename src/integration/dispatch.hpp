@@ -27,11 +27,12 @@ struct Member {
   bool hasResult;
 };
 
-// The members built, in CADintegr2 order, then Class_Initialize and Class_Terminate.
+// The members in CADintegr2 order, then Class_Initialize and Class_Terminate. Every operation of
+// the table has its member: the build fails for one without its dispatch row or its body.
 const std::vector<Member>& members();
-const Member* findMember(std::string_view name);   // nullptr when unknown or not built yet
+const Member* findMember(std::string_view name);   // nullptr when unknown
 const Member* findMemberByDispId(int32_t dispId);  // either id space; nullptr when unknown
-const Member* findMember(Op op);                   // nullptr when not built yet
+const Member& findMember(Op op);
 
 // Why a late-bound call could not be made (the call never reached the operation).
 class DispatchError {
