@@ -32,13 +32,6 @@ Variant readArgument(const VARIANT& v, const Member& member, size_t index) {
   }
 }
 
-void checkArgumentCount(const Member& member, size_t count) {
-  if (count == member.params.size()) return;
-  throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount,
-                      std::string(member.name) + " takes " + std::to_string(member.params.size()) +
-                          " argument(s), " + std::to_string(count) + " given");
-}
-
 // Out parameters start out empty, whatever the call ends with.
 void clear(BSTR* out) { *out = nullptr; }
 void clear(LONG* out) { *out = 0; }

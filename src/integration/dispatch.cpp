@@ -208,10 +208,8 @@ const std::vector<Row>& rows() {
 // "GetFileName" or "CADintegr2_GetFileName" for an operation; the plain name for the others.
 bool nameMatches(const Member& m, std::string_view name) {
   if (equalsIgnoringAsciiCase(m.name, name)) return true;
-  constexpr std::string_view prefix = "CADintegr2_";
-  return m.op && name.size() > prefix.size() &&
-         equalsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix) &&
-         equalsIgnoringAsciiCase(name.substr(prefix.size()), m.name);
+  const std::string_view plain = withoutMemberPrefix(name);
+  return m.op && plain.size() != name.size() && equalsIgnoringAsciiCase(plain, m.name);
 }
 
 const Row* rowOf(const Member& member) {
@@ -252,18 +250,20 @@ const Member* findMemberByDispId(int32_t dispId) {
   return nullptr;
 }
 
+void checkArgumentCount(const Member& member, size_t count) {
+  if (count == member.params.size()) return;
+  throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount,
+                      std::string(member.name) + " takes " + std::to_string(member.params.size()) +
+                          " argument(s), " + std::to_string(count) + " given");
+}
+
 Variant invoke(Integration& object, const Member& member, const std::vector<Variant>& args) {
   const Row* row = rowOf(member);
   if (!row) {
     throw DispatchError(DispatchError::Kind::UnknownMember, err::NotSupported,
                         "unknown member " + std::string(member.name));
   }
-  if (args.size() != row->member.params.size()) {
-    throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount,
-                        std::string(member.name) + " takes " +
-                            std::to_string(row->member.params.size()) + " argument(s), " +
-                            std::to_string(args.size()) + " given");
-  }
+  checkArgumentCount(row->member, args.size());
   return row->call(object, args, row->member.name);
 }
 

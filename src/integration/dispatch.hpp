@@ -2,6 +2,7 @@
 // Late-bound calls on an Integration object, as IDispatch makes them: by the CADintegr2 dispatch
 // id (1..27), by the _Integration dispatch id (from 0x60030000), or by member name compared
 // without regard to letter case ("GetFileName", "CADintegr2_GetFileName", "class_initialize").
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,9 @@ class DispatchError {
   int32_t argument_;
   std::string message_;
 };
+
+// Throws DispatchError (WrongArgumentCount) unless the member takes count arguments.
+void checkArgumentCount(const Member& member, size_t count);
 
 // Converts the arguments to the member's parameter types (as the automation runtime coerces
 // variants) and calls it. Throws DispatchError when the call cannot be made, and lets
