@@ -76,18 +76,8 @@ std::string_view Call::opName() const {
 
 namespace {
 
-// An operation of the interface that this build has no body for is told apart from a misspelt
-// name.
+// A misspelt operation is answered with the nearest name when one is close.
 std::string unknownOperation(const std::string& name) {
-  constexpr std::string_view prefix = "CADintegr2_";
-  std::string_view plain = name;
-  if (plain.size() > prefix.size() &&
-      equalsIgnoringAsciiCase(plain.substr(0, prefix.size()), prefix)) {
-    plain.remove_prefix(prefix.size());
-  }
-  if (auto op = findOperation(plain)) {
-    return "operation " + std::string(operationInfo(*op).name) + " is not built yet";
-  }
   std::string message = "unknown operation \"" + name + "\"";
   if (auto near = nearestOperation(name)) message += "; did you mean " + std::string(*near) + "?";
   return message;

@@ -62,11 +62,7 @@ std::optional<std::string_view> nearestOperation(std::string_view name) {
     for (const Member& member : members()) all.push_back(member.name);
     return all;
   }();
-  constexpr std::string_view prefix = "CADINTEGR2_";
-  if (name.size() > prefix.size() && upper(name.substr(0, prefix.size())) == prefix) {
-    name.remove_prefix(prefix.size());
-  }
-  return nearestName(name, names);
+  return nearestName(withoutMemberPrefix(name), names);
 }
 
 }  // namespace marlowick::cli

@@ -43,10 +43,14 @@ class ComPtr {
   }
   T* detach() { return std::exchange(p_, nullptr); }
 
+  // The interface U of the object, empty when it has none; *hr, when given, gets what
+  // QueryInterface answered (E_POINTER for an empty pointer).
   template <class U>
-  ComPtr<U> query() const {
+  ComPtr<U> query(HRESULT* hr = nullptr) const {
     ComPtr<U> r;
-    if (p_) p_->QueryInterface(__uuidof(U), reinterpret_cast<void**>(r.out()));
+    const HRESULT answer =
+        p_ ? p_->QueryInterface(__uuidof(U), reinterpret_cast<void**>(r.out())) : E_POINTER;
+    if (hr) *hr = answer;
     return r;
   }
 

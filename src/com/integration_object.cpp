@@ -32,13 +32,6 @@ Variant readArgument(const VARIANT& v, const Member& member, size_t index) {
   }
 }
 
-void checkArgumentCount(const Member& member, size_t count) {
-  if (count == member.params.size()) return;
-  throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount,
-                      std::string(member.name) + " takes " + std::to_string(member.params.size()) +
-                          " argument(s), " + std::to_string(count) + " given");
-}
-
 // Out parameters start out empty, whatever the call ends with.
 void clear(BSTR* out) { *out = nullptr; }
 void clear(LONG* out) { *out = 0; }
@@ -50,16 +43,8 @@ void store(const Variant& v, LONG* out) { *out = CLng(v); }
 void store(const Variant& v, VARIANT_BOOL* out) { *out = CBool(v) ? VARIANT_TRUE : VARIANT_FALSE; }
 void store(const Variant& v, VARIANT* out) { toVariant(v, out); }
 
-CallOutcome notBuilt(std::string_view name) {
-  CallOutcome outcome;
-  outcome.kind = CallOutcome::Kind::UnknownMember;
-  outcome.number = err::NotSupported;
-  outcome.text = std::string(standardErrorText(err::NotSupported));
-  outcome.detail = std::string(name) + " is not available in this build";
-  return outcome;
-}
-
-const Member* lifecycleMember(const char* name) { return findMember(std::string_view(name)); }
+// The creation and destruction steps are rows of the dispatch table, always there.
+const Member& lifecycleMember(const char* name) { return *findMember(std::string_view(name)); }
 
 }  // namespace
 
@@ -173,21 +158,20 @@ HRESULT IntegrationObject::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAM
 // --- vtable calls ----------------------------------------------------------------------------
 
 template <class Out>
-HRESULT IntegrationObject::call(const Member* member, Out* out,
+HRESULT IntegrationObject::call(const Member& member, Out* out,
                                 std::initializer_list<Argument> args) {
   if constexpr (!std::is_same_v<Out, std::nullptr_t>) {
     if (!out) return E_POINTER;
     clear(out);
   }
-  if (!member) return reportFailure(notBuilt("the operation"));
   const CallOutcome outcome = hostCall([&] {
-    checkArgumentCount(*member, args.size());
+    checkArgumentCount(member, args.size());
     std::vector<Variant> values;
     values.reserve(args.size());
     for (const Argument& a : args) {
-      values.push_back(a.variant ? readArgument(*a.variant, *member, values.size()) : a.value);
+      values.push_back(a.variant ? readArgument(*a.variant, member, values.size()) : a.value);
     }
-    const Variant value = invoke(*integration_, *member, values);
+    const Variant value = invoke(*integration_, member, values);
     if constexpr (!std::is_same_v<Out, std::nullptr_t>) store(value, out);
   });
   return outcome.succeeded() ? S_OK : reportFailure(outcome);
@@ -195,14 +179,7 @@ HRESULT IntegrationObject::call(const Member* member, Out* out,
 
 template <class Out>
 HRESULT IntegrationObject::call(Op op, Out* out, std::initializer_list<Argument> args) {
-  const Member* member = findMember(op);
-  if (!member) {
-    if constexpr (!std::is_same_v<Out, std::nullptr_t>) {
-      if (out) clear(out);
-    }
-    return reportFailure(notBuilt(operationInfo(op).name));
-  }
-  return call(member, out, args);
+  return call(findMember(op), out, args);
 }
 
 namespace {

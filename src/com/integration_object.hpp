@@ -131,7 +131,7 @@ class IntegrationObject final : public _Integration, public CADintegr2, public I
   // A vtable call of the member with the arguments in order; the result, if any, goes to out
   // (BSTR*, LONG*, VARIANT_BOOL*, VARIANT* or nullptr).
   template <class Out>
-  HRESULT call(const Member* member, Out* out, std::initializer_list<Argument> args);
+  HRESULT call(const Member& member, Out* out, std::initializer_list<Argument> args);
   template <class Out>
   HRESULT call(Op op, Out* out, std::initializer_list<Argument> args);
 

@@ -12,7 +12,6 @@ void objectDestroyed();
 void lockServer(bool lock);
 bool canUnload();
 
-HMODULE moduleHandle();
 std::wstring modulePath();
 
 // The class object of Integration (static: its references count as locks).

@@ -1,4 +1,5 @@
-// The keyword-driven commands. Execute has no vocabulary; SetValue joins this file.
+// The keyword-driven commands. Execute has no vocabulary (SetValue's keywords live in
+// value_operations.cpp).
 #include "integration/integration.hpp"
 
 namespace marlowick {

@@ -2,6 +2,7 @@
 // operation table; the parameter types and the result come from the method's own signature.
 #include "integration/dispatch.hpp"
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <tuple>
@@ -120,13 +121,16 @@ struct Row {
 
 // An operation's row: its name and dispatch ids come from the operation table.
 template <Op op, auto Method>
-Row bind() {
-  using B = Bound<Method>;
-  const OperationInfo& info = operationInfo(op);
-  return Row{
-      Member{info.name, op, info.interfaceDispId(), info.defaultDispId, B::params(), B::hasResult},
-      &B::call};
-}
+struct Binding {
+  static constexpr Op kOp = op;
+  static Row row() {
+    using B = Bound<Method>;
+    const OperationInfo& info = operationInfo(op);
+    return Row{Member{info.name, op, info.interfaceDispId(), info.defaultDispId, B::params(),
+                      B::hasResult},
+               &B::call};
+  }
+};
 
 template <auto Method>
 Row bindLifecycle(std::string_view name, int32_t defaultDispId) {
@@ -134,51 +138,78 @@ Row bindLifecycle(std::string_view name, int32_t defaultDispId) {
   return Row{Member{name, std::nullopt, 0, defaultDispId, B::params(), B::hasResult}, &B::call};
 }
 
-// In CADintegr2 order, then the creation and destruction steps. Operations not built yet have
-// no row; they join at their places.
+// The position of the first operation of the table whose row is missing or out of place;
+// kOperationCount when the rows follow the table to the end.
+template <size_t N>
+constexpr size_t firstUnboundOperation(const std::array<Op, N>& bound) {
+  for (size_t i = 0; i < kOperationCount; ++i) {
+    if (i >= N || bound[i] != operations()[i].op) return i;
+  }
+  return kOperationCount;
+}
+
+// Instantiated only for an operation of the table without its dispatch row: the build fails
+// with the operation's name ("OperationWithoutDispatchRow<marlowick::Op::Replace>").
+template <Op op>
+struct OperationWithoutDispatchRow {
+  static_assert(op != op, "every operation of the table needs its dispatch row, in table order");
+};
+
+template <class... Bindings>
+std::vector<Row> operationRows() {
+  constexpr std::array<Op, sizeof...(Bindings)> bound{Bindings::kOp...};
+  constexpr size_t unbound = firstUnboundOperation(bound);
+  if constexpr (unbound < kOperationCount) {
+    [[maybe_unused]] OperationWithoutDispatchRow<operations()[unbound].op> missing;
+  }
+  static_assert(bound.size() == kOperationCount, "one dispatch row for each operation, no more");
+  return {Bindings::row()...};
+}
+
+// In CADintegr2 order, then the creation and destruction steps.
 const std::vector<Row>& rows() {
   using I = Integration;
-  static const std::vector<Row> table{
-      bind<Op::SetAttribute, &I::CADintegr2_SetAttribute>(),
-      bind<Op::GetAttribute, &I::CADintegr2_GetAttribute>(),
-      bind<Op::DeleteAttribute, &I::CADintegr2_DeleteAttribute>(),
-      bind<Op::GetReferences, &I::CADintegr2_GetReferences>(),
-      bind<Op::GetFileName, &I::CADintegr2_GetFileName>(),
-      bind<Op::SetFileName, &I::CADintegr2_SetFileName>(),
-      bind<Op::GetReadOnly, &I::CADintegr2_GetReadOnly>(),
-      bind<Op::SetReadOnly, &I::CADintegr2_SetReadOnly>(),
-      bind<Op::Open, &I::CADintegr2_Open>(),
-      bind<Op::Save, &I::CADintegr2_Save>(),
-      bind<Op::SaveAs, &I::CADintegr2_SaveAs>(),
-      bind<Op::Close, &I::CADintegr2_Close>(),
-      bind<Op::SavePlotFile, &I::CADintegr2_SavePlotFile>(),
-      bind<Op::SaveImage, &I::CADintegr2_SaveImage>(),
-      bind<Op::AssemblyComponent, &I::CADintegr2_AssemblyComponent>(),
-      bind<Op::GetErrorMessage, &I::CADintegr2_GetErrorMessage>(),
-      bind<Op::GetCurrentID, &I::CADintegr2_GetCurrentID>(),
-      bind<Op::GetErrorNumber, &I::CADintegr2_GetErrorNumber>(),
-      bind<Op::Backup, &I::CADintegr2_Backup>(),
-      bind<Op::CloseWindow, &I::CADintegr2_CloseWindow>(),
-      bind<Op::GetGeneric, &I::CADintegr2_GetGeneric>(),
-      bind<Op::Execute, &I::CADintegr2_Execute>(),
-      bind<Op::GetFileExtension, &I::CADintegr2_GetFileExtension>(),
-      bind<Op::GetValue, &I::CADintegr2_GetValue>(),
-      bind<Op::SetValue, &I::CADintegr2_SetValue>(),
-      bind<Op::IsFileLoaded, &I::CADintegr2_IsFileLoaded>(),
-      bind<Op::Replace, &I::CADintegr2_Replace>(),
-      bindLifecycle<&I::Class_Initialize>("Class_Initialize", kClassInitializeDispId),
-      bindLifecycle<&I::Class_Terminate>("Class_Terminate", kClassTerminateDispId),
-  };
+  static const std::vector<Row> table = [] {
+    std::vector<Row> out = operationRows<
+        Binding<Op::SetAttribute, &I::CADintegr2_SetAttribute>,
+        Binding<Op::GetAttribute, &I::CADintegr2_GetAttribute>,
+        Binding<Op::DeleteAttribute, &I::CADintegr2_DeleteAttribute>,
+        Binding<Op::GetReferences, &I::CADintegr2_GetReferences>,
+        Binding<Op::GetFileName, &I::CADintegr2_GetFileName>,
+        Binding<Op::SetFileName, &I::CADintegr2_SetFileName>,
+        Binding<Op::GetReadOnly, &I::CADintegr2_GetReadOnly>,
+        Binding<Op::SetReadOnly, &I::CADintegr2_SetReadOnly>,
+        Binding<Op::Open, &I::CADintegr2_Open>,
+        Binding<Op::Save, &I::CADintegr2_Save>,
+        Binding<Op::SaveAs, &I::CADintegr2_SaveAs>,
+        Binding<Op::Close, &I::CADintegr2_Close>,
+        Binding<Op::SavePlotFile, &I::CADintegr2_SavePlotFile>,
+        Binding<Op::SaveImage, &I::CADintegr2_SaveImage>,
+        Binding<Op::AssemblyComponent, &I::CADintegr2_AssemblyComponent>,
+        Binding<Op::GetErrorMessage, &I::CADintegr2_GetErrorMessage>,
+        Binding<Op::GetCurrentID, &I::CADintegr2_GetCurrentID>,
+        Binding<Op::GetErrorNumber, &I::CADintegr2_GetErrorNumber>,
+        Binding<Op::Backup, &I::CADintegr2_Backup>,
+        Binding<Op::CloseWindow, &I::CADintegr2_CloseWindow>,
+        Binding<Op::GetGeneric, &I::CADintegr2_GetGeneric>,
+        Binding<Op::Execute, &I::CADintegr2_Execute>,
+        Binding<Op::GetFileExtension, &I::CADintegr2_GetFileExtension>,
+        Binding<Op::GetValue, &I::CADintegr2_GetValue>,
+        Binding<Op::SetValue, &I::CADintegr2_SetValue>,
+        Binding<Op::IsFileLoaded, &I::CADintegr2_IsFileLoaded>,
+        Binding<Op::Replace, &I::CADintegr2_Replace>>();
+    out.push_back(bindLifecycle<&I::Class_Initialize>("Class_Initialize", kClassInitializeDispId));
+    out.push_back(bindLifecycle<&I::Class_Terminate>("Class_Terminate", kClassTerminateDispId));
+    return out;
+  }();
   return table;
 }
 
 // "GetFileName" or "CADintegr2_GetFileName" for an operation; the plain name for the others.
 bool nameMatches(const Member& m, std::string_view name) {
   if (equalsIgnoringAsciiCase(m.name, name)) return true;
-  constexpr std::string_view prefix = "CADintegr2_";
-  return m.op && name.size() > prefix.size() &&
-         equalsIgnoringAsciiCase(name.substr(0, prefix.size()), prefix) &&
-         equalsIgnoringAsciiCase(name.substr(prefix.size()), m.name);
+  const std::string_view plain = withoutMemberPrefix(name);
+  return m.op && plain.size() != name.size() && equalsIgnoringAsciiCase(plain, m.name);
 }
 
 const Row* rowOf(const Member& member) {
@@ -206,11 +237,9 @@ const Member* findMember(std::string_view name) {
   return nullptr;
 }
 
-const Member* findMember(Op op) {
-  for (const Member& m : members()) {
-    if (m.op == op) return &m;
-  }
-  return nullptr;
+const Member& findMember(Op op) {
+  // The operation rows come first, in table order (operationRows checks it).
+  return members()[static_cast<size_t>(op) - 1];
 }
 
 const Member* findMemberByDispId(int32_t dispId) {
@@ -221,18 +250,20 @@ const Member* findMemberByDispId(int32_t dispId) {
   return nullptr;
 }
 
+void checkArgumentCount(const Member& member, size_t count) {
+  if (count == member.params.size()) return;
+  throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount,
+                      std::string(member.name) + " takes " + std::to_string(member.params.size()) +
+                          " argument(s), " + std::to_string(count) + " given");
+}
+
 Variant invoke(Integration& object, const Member& member, const std::vector<Variant>& args) {
   const Row* row = rowOf(member);
   if (!row) {
     throw DispatchError(DispatchError::Kind::UnknownMember, err::NotSupported,
                         "unknown member " + std::string(member.name));
   }
-  if (args.size() != row->member.params.size()) {
-    throw DispatchError(DispatchError::Kind::WrongArgumentCount, err::WrongArgumentCount,
-                        std::string(member.name) + " takes " +
-                            std::to_string(row->member.params.size()) + " argument(s), " +
-                            std::to_string(args.size()) + " given");
-  }
+  checkArgumentCount(row->member, args.size());
   return row->call(object, args, row->member.name);
 }
 

@@ -2,6 +2,7 @@
 // Late-bound calls on an Integration object, as IDispatch makes them: by the CADintegr2 dispatch
 // id (1..27), by the _Integration dispatch id (from 0x60030000), or by member name compared
 // without regard to letter case ("GetFileName", "CADintegr2_GetFileName", "class_initialize").
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,11 +28,12 @@ struct Member {
   bool hasResult;
 };
 
-// The members built, in CADintegr2 order, then Class_Initialize and Class_Terminate.
+// The members in CADintegr2 order, then Class_Initialize and Class_Terminate. Every operation of
+// the table has its member: the build fails for one without its dispatch row or its body.
 const std::vector<Member>& members();
-const Member* findMember(std::string_view name);   // nullptr when unknown or not built yet
+const Member* findMember(std::string_view name);   // nullptr when unknown
 const Member* findMemberByDispId(int32_t dispId);  // either id space; nullptr when unknown
-const Member* findMember(Op op);                   // nullptr when not built yet
+const Member& findMember(Op op);
 
 // Why a late-bound call could not be made (the call never reached the operation).
 class DispatchError {
@@ -53,6 +55,9 @@ class DispatchError {
   int32_t argument_;
   std::string message_;
 };
+
+// Throws DispatchError (WrongArgumentCount) unless the member takes count arguments.
+void checkArgumentCount(const Member& member, size_t count);
 
 // Converts the arguments to the member's parameter types (as the automation runtime coerces
 // variants) and calls it. Throws DispatchError when the call cannot be made, and lets

@@ -86,6 +86,12 @@ struct OperationInfo {
   std::string label() const;
 };
 
+// An operation's member on _Integration is its name with this prefix ("CADintegr2_GetFileName").
+inline constexpr std::string_view kMemberPrefix = "CADintegr2_";
+// The name without kMemberPrefix (letter case ignored), or name itself when it has none (or is
+// nothing but the prefix).
+std::string_view withoutMemberPrefix(std::string_view name);
+
 // _Integration numbers its members from here in its own order (alphabetical by groups).
 inline constexpr int32_t kDefaultDispBase = 0x60030000;
 inline constexpr int32_t kClassInitializeDispId = kDefaultDispBase + 0x15;

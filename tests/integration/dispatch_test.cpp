@@ -21,13 +21,34 @@ TEST(DispatchTable, EveryMemberIsFoundByBothIdsAndBothNames) {
     size_t params;
     bool result;
   } expected[] = {
-      {"GetFileName", 5, 0x60030009, 1, true},      {"SetFileName", 6, 0x60030013, 2, false},
-      {"GetReadOnly", 7, 0x6003000B, 1, true},      {"SetReadOnly", 8, 0x60030014, 2, false},
-      {"SaveImage", 14, 0x60030010, 5, false},      {"GetErrorMessage", 16, 0x60030007, 0, true},
-      {"GetCurrentID", 17, 0x60030006, 0, true},    {"GetErrorNumber", 18, 0x60030008, 0, true},
-      {"Backup", 19, 0x60030001, 1, false},         {"CloseWindow", 20, 0x60030003, 0, false},
-      {"Execute", 22, 0x60030016, 2, true},         {"GetFileExtension", 23, 0x6003001A, 1, true},
-      {"IsFileLoaded", 26, 0x60030019, 1, true},    {"Class_Initialize", 0, 0x60030015, 0, false},
+      {"SetAttribute", 1, 0x60030012, 5, false},
+      {"GetAttribute", 2, 0x60030005, 4, true},
+      {"DeleteAttribute", 3, 0x60030004, 3, false},
+      {"GetReferences", 4, 0x6003000C, 3, true},
+      {"GetFileName", 5, 0x60030009, 1, true},
+      {"SetFileName", 6, 0x60030013, 2, false},
+      {"GetReadOnly", 7, 0x6003000B, 1, true},
+      {"SetReadOnly", 8, 0x60030014, 2, false},
+      {"Open", 9, 0x6003000D, 2, false},
+      {"Save", 10, 0x6003000E, 1, false},
+      {"SaveAs", 11, 0x6003000F, 2, false},
+      {"Close", 12, 0x60030002, 1, false},
+      {"SavePlotFile", 13, 0x60030011, 6, false},
+      {"SaveImage", 14, 0x60030010, 5, false},
+      {"AssemblyComponent", 15, 0x60030000, 1, false},
+      {"GetErrorMessage", 16, 0x60030007, 0, true},
+      {"GetCurrentID", 17, 0x60030006, 0, true},
+      {"GetErrorNumber", 18, 0x60030008, 0, true},
+      {"Backup", 19, 0x60030001, 1, false},
+      {"CloseWindow", 20, 0x60030003, 0, false},
+      {"GetGeneric", 21, 0x6003000A, 2, true},
+      {"Execute", 22, 0x60030016, 2, true},
+      {"GetFileExtension", 23, 0x6003001A, 1, true},
+      {"GetValue", 24, 0x60030017, 2, true},
+      {"SetValue", 25, 0x60030018, 3, false},
+      {"IsFileLoaded", 26, 0x60030019, 1, true},
+      {"Replace", 27, 0x6003001B, 3, false},
+      {"Class_Initialize", 0, 0x60030015, 0, false},
       {"Class_Terminate", 0, 0x6003001C, 0, false},
   };
   // Members run in CADintegr2 order, the creation and destruction steps last.
@@ -38,6 +59,7 @@ TEST(DispatchTable, EveryMemberIsFoundByBothIdsAndBothNames) {
     previous = m.interfaceDispId;
   }
   EXPECT_EQ(members().back().name, "Class_Terminate");
+  ASSERT_EQ(members().size(), std::size(expected));
   for (const auto& e : expected) {
     SCOPED_TRACE(e.name);
     const Member* m = findMember(e.name);
@@ -51,6 +73,8 @@ TEST(DispatchTable, EveryMemberIsFoundByBothIdsAndBothNames) {
       EXPECT_EQ(findMemberByDispId(e.interfaceId), m);
       EXPECT_EQ(findMember("CADintegr2_" + std::string(e.name)), m);
       EXPECT_EQ(findMember("cadintegr2_" + std::string(e.name)), m);
+      ASSERT_TRUE(m->op.has_value());
+      EXPECT_EQ(&findMember(*m->op), m);
     }
   }
   EXPECT_EQ(findMember("GETFILENAME"), findMember("GetFileName"));

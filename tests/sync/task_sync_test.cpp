@@ -96,20 +96,18 @@ TEST_F(TaskSyncTest, AnyHostDictionaryClassServesAsListAndRecord) {
 // project records of 4 entries.
 TEST_F(TaskSyncTest, RecordsAtTheCountThresholdAreIgnored) {
   const struct {
-    const char* keyword;
-    const char* key;
     const char* dropped;  // the key removed from a full record, or none
     const char* nameAfter;
   } cases[] = {
-      {"SYNCTASK", "T1", "TaskStatus", "Design"},
-      {"SYNCTASK", "T1", nullptr, "Renamed"},
+      {"TaskStatus", "Design"},
+      {nullptr, "Renamed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dropped ? c.dropped : "full");
     startPlan();
     auto record = taskRecord("T1", "Renamed");
     if (c.dropped) record->remove(c.dropped);
-    send(c.keyword, Variant(dictionary({{c.key, Variant(record)}})));
+    send("SYNCTASK", Variant(dictionary({{"T1", Variant(record)}})));
     EXPECT_EQ(errorNumber(), 0);
     EXPECT_EQ(taskName(0), c.nameAfter);
   }

@@ -150,7 +150,7 @@ std::string elementText(const ElementField& field, std::string_view shown, int* 
     case Form::Rate: {
       std::string t = trim(shown);
       if (t.ends_with("/hr")) t.resize(t.size() - 3);
-      return formatDouble(parseCostText(t).value_or(0));
+      return formatDouble(parseCost(t).value_or(0));
     }
     case Form::Date: {
       auto d = parseAppDate(shown, infoOf(field).finishTime);

@@ -114,7 +114,7 @@ XmlFieldValue fieldValueToXml(const FieldInfo& field, std::string_view shown) {
       break;
     }
     case FieldKind::Cost:
-      if (auto amount = parseCostText(shown)) {
+      if (auto amount = parseCost(shown)) {
         return {std::to_string(std::llround(*amount * kCostScale)), std::nullopt};
       }
       break;

@@ -143,12 +143,6 @@ const Index& index() {
 
 }  // namespace
 
-const std::vector<FieldInfo>& fieldTable(int32_t family) {
-  static const std::vector<FieldInfo> none;
-  if (family != pjTask && family != pjResource) return none;
-  return index().tables[family];
-}
-
 const FieldInfo* fieldById(int32_t id) {
   auto it = index().byId.find(id);
   return it == index().byId.end() ? nullptr : it->second;

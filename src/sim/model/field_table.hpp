@@ -61,7 +61,6 @@ struct FieldInfo {
   bool custom = false;      // TextN, NumberN, ...: may be given a title
 };
 
-const std::vector<FieldInfo>& fieldTable(int32_t family);
 const FieldInfo* fieldById(int32_t id);
 // By the table's name, letter case ignored ("E-mail Address" also names "Email Address").
 const FieldInfo* fieldByName(std::string_view name, int32_t family);

@@ -93,6 +93,8 @@ std::string formatCost(double amount) {
          fraction;
 }
 
+}  // namespace
+
 std::optional<double> parseCost(std::string_view text) {
   std::string t = trim(text);
   bool negative = false;
@@ -107,6 +109,8 @@ std::optional<double> parseCost(std::string_view text) {
   if (*n > kMostCost) return std::nullopt;  // shown to the cent, which larger amounts lose
   return negative ? -*n : *n;
 }
+
+namespace {
 
 std::optional<double> parsePercent(std::string_view text) {
   std::string t = trim(text);
@@ -272,8 +276,6 @@ std::optional<std::string> normaliseField(const FieldInfo& field, std::string_vi
   }
   return std::nullopt;
 }
-
-std::optional<double> parseCostText(std::string_view text) { return parseCost(text); }
 
 std::string defaultFieldText(const FieldInfo& field) {
   switch (field.kind) {

@@ -43,7 +43,7 @@ std::optional<double> assignmentUnits(const Variant& units);
 std::optional<std::string> normaliseField(const FieldInfo& field, std::string_view text);
 std::string defaultFieldText(const FieldInfo& field);
 // A cost as a CostN field takes it ("$1,234.50", "-12.5"); nothing past a trillion either way.
-std::optional<double> parseCostText(std::string_view text);
+std::optional<double> parseCost(std::string_view text);
 
 // A date as a property takes it: a Date, a date text, or a number of days (an automation date).
 std::optional<Date> toAppDate(const Variant& value, bool finishTime);
