@@ -11,28 +11,20 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/host.hpp"
+#include "host_run.hpp"
 #include "temp_dir.hpp"
 
 namespace marlowick::cli {
 namespace {
+
+using test_host::HostRun;
+using test_host::host;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 using test_files::readText;
 using test_files::splitLines;
 using test_files::TempDir;
-
-struct HostRun {
-  int code;
-  std::string out, err;
-};
-
-HostRun host(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  int code = runHost(args, in, out, err);
-  return {code, out.str(), err.str()};
-}
 
 // Every file below the folder: its content and whether it may be written.
 std::map<std::string, std::pair<std::string, bool>> filesBelow(const fs::path& root) {

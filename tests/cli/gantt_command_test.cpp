@@ -5,26 +5,18 @@
 #include <sstream>
 
 #include "cli/host.hpp"
+#include "host_run.hpp"
 #include "temp_dir.hpp"
 
 namespace marlowick::cli {
 namespace {
 
+using test_host::HostRun;
+using test_host::host;
+
 namespace fs = std::filesystem;
 using test_files::readText;
 using test_files::TempDir;
-
-struct HostRun {
-  int code;
-  std::string out, err;
-};
-
-HostRun host(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  int code = runHost(args, in, out, err);
-  return {code, out.str(), err.str()};
-}
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;

@@ -7,24 +7,15 @@
 #include <vector>
 
 #include "cli/host.hpp"
+#include "host_run.hpp"
 #include "temp_dir.hpp"
 
 namespace marlowick::cli {
 namespace {
 
+using test_host::HostRun;
+using test_host::host;
 using test_files::TempDir;
-
-struct HostRun {
-  int code;
-  std::string out, err;
-};
-
-HostRun host(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  const int code = runHost(args, in, out, err);
-  return {code, out.str(), err.str()};
-}
 
 TEST(Host, ACommandLineSlipIsToldWhatWasMeant) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {

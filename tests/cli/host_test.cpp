@@ -9,10 +9,14 @@
 
 #include "cli/arguments.hpp"
 #include "sim/model/world.hpp"
+#include "host_run.hpp"
 #include "temp_dir.hpp"
 
 namespace marlowick::cli {
 namespace {
+
+using test_host::HostRun;
+using test_host::host;
 
 using nlohmann::json;
 using test_files::readText;
@@ -24,18 +28,6 @@ constexpr const char* kWorld = R"({"projects": [{"name": "Demo.mpp", "fullName":
     "tasks": [{"uid": 1, "name": "Entwurf", "fields": {"Text30": "T-1"}},
               {"uid": 2, "name": "Prüfung", "predecessors": [{"uid": 1, "lag": 480}]}],
     "resources": [{"uid": 1, "name": "Zofia Wójcik"}]}]})";
-
-struct HostRun {
-  int code;
-  std::string out, err;
-};
-
-HostRun host(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int code = runHost(args, in, out, err);
-  return {code, out.str(), err.str()};
-}
 
 TEST(Host, TraceFileHoldsEveryTraceObjectCallInOrder) {
   TempDir dir;

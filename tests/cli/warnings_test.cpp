@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "cli/host.hpp"
+#include "host_run.hpp"
 #include "temp_dir.hpp"
 
 namespace marlowick::cli {
 namespace {
 
+using test_host::HostRun;
 using test_files::splitLines;
 using test_files::TempDir;
 
@@ -22,11 +24,6 @@ constexpr const char* kWorld = R"({"projects": [{"name": "Demo.mpp", "fullName":
               {"uid": 2, "name": "Prüfung", "fields": {"Text30": "T-2"},
                "predecessors": [{"uid": 1}]}],
     "resources": [{"uid": 1, "name": "Zofia", "fields": {"Text30": "R-1"}}]}]})";
-
-struct HostRun {
-  int code;
-  std::string out, err;
-};
 
 HostRun runScript(const std::string& calls, std::vector<std::string> options = {}) {
   TempDir dir;
