@@ -209,7 +209,7 @@ inline void writeExtraFields(const Ref<Task>& task, const Variant& record) {
   forEachEntry(record, [&](const std::string& key, const Variant& item) {
     try {
       Outcome<Variant> id = gMSProjApp->TryFieldNameToFieldConstant(key, pjTask);
-      if (id && CLng(*id) != 0) task->SetField(CLng(*id), CStr(item));
+      if (id && CLng(*id) != 0) task->TrySetField(CLng(*id), CStr(item));
     } catch (const AutomationError&) {
     }
   });

@@ -218,6 +218,9 @@ std::string GetField(int32_t fieldId) override { return CStr(get(L"GetField", {f
 void SetField(int32_t fieldId, const std::string& value) override {
   call(L"SetField", {Variant(fieldId), Variant(value)});
 }
+Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
+  return tryInvoke(L"SetField", kCall, {Variant(fieldId), Variant(value)});
+}
 Ref<Project> Parent() override;
 int32_t UniqueID() override { return number(L"UniqueID"); }
 int32_t Type() override { return number(L"Type"); }
@@ -256,6 +259,9 @@ void SetPriority(const Variant& priority) override { put(L"Priority", priority);
 std::string GetField(int32_t fieldId) override { return CStr(get(L"GetField", {fieldId})); }
 void SetField(int32_t fieldId, const std::string& value) override {
   call(L"SetField", {Variant(fieldId), Variant(value)});
+}
+Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
+  return tryInvoke(L"SetField", kCall, {Variant(fieldId), Variant(value)});
 }
 Ref<Project> Parent() override;
 Ref<Task> OutlineParent() override { return object<TaskClient>(L"OutlineParent"); }

@@ -5,12 +5,23 @@
 namespace marlowick {
 
 void Dictionary::add(const std::string& key, Variant item) {
-  if (index_.count(key)) {
+  if (!tryAdd(key, std::move(item))) {
     throw AutomationError(err::DuplicateKey, std::string(standardErrorText(err::DuplicateKey)),
                           "key \"" + key + "\"");
   }
-  entries_.emplace_back(key, std::move(item));
-  index_.emplace(key, std::prev(entries_.end()));
+}
+
+bool Dictionary::tryAdd(const std::string& key, Variant item) {
+  auto [slot, added] = index_.try_emplace(key);
+  if (!added) return false;
+  try {
+    entries_.emplace_back(key, std::move(item));
+  } catch (...) {
+    index_.erase(slot);
+    throw;
+  }
+  slot->second = std::prev(entries_.end());
+  return true;
 }
 
 bool Dictionary::exists(const std::string& key) const { return index_.count(key) != 0; }

@@ -23,6 +23,9 @@ class Dictionary : public Object, public HostDictionary {
 
   // Raises 457 when the key is present; the error's detail names the key.
   void add(const std::string& key, Variant item);
+  // The same, the present key given back as false instead of the error: for the callers that
+  // pass a key given twice over.
+  bool tryAdd(const std::string& key, Variant item);
   bool exists(const std::string& key) const;
   // The item of the key; Empty for a missing key, which is not added.
   Variant item(const std::string& key) const;
@@ -46,8 +49,17 @@ class Dictionary : public Object, public HostDictionary {
   const_iterator end() const { return entries_.end(); }
 
  private:
+  // The key's hash, always used: the library's own hash of a string makes tables of up to 20
+  // keys (every record) compare the key with each in turn instead, which costs several times
+  // one hash and one comparison.
+  struct KeyHash {
+    size_t operator()(const std::string& key) const noexcept {
+      return std::hash<std::string>{}(key);
+    }
+  };
+
   std::list<Entry> entries_;
-  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  std::unordered_map<std::string, std::list<Entry>::iterator, KeyHash> index_;
 };
 
 }  // namespace marlowick

@@ -154,6 +154,9 @@ class Task : public Object {
   // for a value the field cannot take.
   virtual std::string GetField(int32_t fieldId) = 0;
   virtual void SetField(int32_t fieldId, const std::string& value) = 0;
+  // The same write, its refusal given back (Empty when the value is taken): the extra-field
+  // pass writes every key that names a field and passes over what the application refuses.
+  virtual Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) = 0;
   virtual Ref<Project> Parent() = 0;           // the project that owns the task
   virtual Ref<Task> OutlineParent() = 0;       // a top-level task's is the summary task
   virtual Ref<Tasks> OutlineChildren() = 0;
@@ -183,6 +186,8 @@ class Resource : public Object {
   virtual void SetName(const std::string& name) = 0;
   virtual std::string GetField(int32_t fieldId) = 0;
   virtual void SetField(int32_t fieldId, const std::string& value) = 0;
+  // As Task::TrySetField.
+  virtual Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) = 0;
   virtual Ref<Project> Parent() = 0;
   virtual int32_t UniqueID() = 0;  // also called by name "UniqueID"
   virtual int32_t Type() = 0;      // 0 work, 1 material, 2 cost

@@ -2,7 +2,7 @@
 // The extra-field pass, the last step of every record a synchronisation applies: each key of the
 // record that the application knows as a field name is written into that field of the row, the
 // keys already written by name included. It cannot fail the record: a key the application does
-// not know, and any write it refuses, are passed over.
+// not know, and any write it refuses, are passed over; both refusals come back as values.
 #include <cstdint>
 
 #include "common/convert.hpp"
@@ -26,7 +26,10 @@ void writeExtraFields(const Ref<Row>& row, HostDictionary& record, int32_t field
     if (!ignoringErrors([&] { name = CStr(key); })) continue;
     const int32_t fieldId = fieldConstantIgnoringErrors(name, fieldFamily);
     if (fieldId == 0) continue;
-    ignoringErrors([&] { row->SetField(fieldId, CStr(record.Item(key))); });
+    ignoringErrors([&] {
+      Outcome<Variant> written = row->TrySetField(fieldId, CStr(record.Item(key)));
+      if (!written) setPendingError(written.error());
+    });
   }
   // What the pass passed over is no failure of the record.
   clearPendingError();

@@ -30,13 +30,16 @@ Dictionary& emptied(std::shared_ptr<Dictionary>& dict) {
 // are done. rows says what the rows are ("tasks", "resources"). Returns whether the row was
 // entered.
 bool addEntry(Dictionary& dict, const std::string& key, Variant row, const char* rows) {
-  if (ignoringErrors([&] { dict.add(key, std::move(row)); })) return true;
-  const AutomationError taken = *pendingError();
-  if (taken.number() == err::DuplicateKey) {
-    setPendingError(
-        AutomationError(taken.number(), taken.description(),
-                        std::string("two ") + rows + " carry the revision name \"" + key + "\""));
+  bool added = false;
+  if (!ignoringErrors([&] { added = dict.tryAdd(key, std::move(row)); })) {
+    LogError();
+    clearPendingError();
+    return false;
   }
+  if (added) return true;
+  setPendingError(AutomationError(
+      err::DuplicateKey, std::string(standardErrorText(err::DuplicateKey)),
+      std::string("two ") + rows + " carry the revision name \"" + key + "\""));
   LogError();
   clearPendingError();
   return false;

@@ -22,21 +22,22 @@ std::string stored(const ResourceRow& row, const char* name) {
   return it == row.fields.end() ? "" : it->second;
 }
 
-int32_t resourceTypeFrom(std::string_view text) {
+std::optional<int32_t> resourceTypeFrom(std::string_view text) {
   std::string t = upper(trim(text));
   for (int32_t i = 0; i < 3; ++i) {
     if (t == upper(kResourceTypes[i]) || t == std::to_string(i)) return i;
   }
-  invalidArgument();
+  return std::nullopt;
 }
 
-void setStored(ResourceRow& row, const FieldInfo& f, std::string_view text) {
+bool setStored(ResourceRow& row, const FieldInfo& f, std::string_view text) {
   auto value = normaliseField(f, text);
-  if (!value) invalidArgument();
+  if (!value) return false;
   if (*value == defaultFieldText(f))
     row.fields.erase(f.id);
   else
     row.fields[f.id] = *value;
+  return true;
 }
 
 }  // namespace
@@ -66,36 +67,48 @@ std::string getResourceField(const ResourceRow& row, int32_t fieldId) {
 }
 
 void setResourceField(ResourceRow& row, int32_t fieldId, std::string_view text) {
-  const FieldInfo& f = resourceField(fieldId);
-  switch (f.role) {
+  if (!trySetResourceField(row, fieldId, text)) invalidArgument();
+}
+
+bool trySetResourceField(ResourceRow& row, int32_t fieldId, std::string_view text) {
+  const FieldInfo* f = fieldById(fieldId);
+  if (!f || f->family != pjResource) return false;
+  switch (f->role) {
     case Role::Name:
-      return setResourceName(row, text);
+      return trySetResourceName(row, text);
     case Role::Email:
       row.email = std::string(text);
-      return;
-    case Role::ResourceType:
-      row.type = resourceTypeFrom(text);
-      return;
+      return true;
+    case Role::ResourceType: {
+      auto type = resourceTypeFrom(text);
+      if (type) row.type = *type;
+      return type.has_value();
+    }
     case Role::HyperlinkHref: {
+      // Both parts are plain text, which the stored fields always take.
       size_t hash = text.find('#');
-      setStored(row, *fieldByName("Hyperlink Address", pjResource), text.substr(0, hash));
-      setStored(row, *fieldByName("Hyperlink SubAddress", pjResource),
-                hash == std::string_view::npos ? "" : text.substr(hash + 1));
-      return;
+      return setStored(row, *fieldByName("Hyperlink Address", pjResource), text.substr(0, hash)) &&
+             setStored(row, *fieldByName("Hyperlink SubAddress", pjResource),
+                       hash == std::string_view::npos ? "" : text.substr(hash + 1));
     }
     case Role::None:
-      return setStored(row, f, text);
+      return setStored(row, *f, text);
     default:
-      invalidArgument();  // ID and Unique ID cannot be written
+      return false;  // ID and Unique ID cannot be written
   }
 }
 
 void setResourceName(ResourceRow& row, std::string_view name) {
+  if (!trySetResourceName(row, name)) invalidArgument();
+}
+
+bool trySetResourceName(ResourceRow& row, std::string_view name) {
   // The application keeps brackets and the list separator out of resource names.
   if (name.find_first_of("[],") != std::string_view::npos || textLength(name) > 255) {
-    invalidArgument();
+    return false;
   }
   row.name = std::string(name);
+  return true;
 }
 
 }  // namespace marlowick::sim

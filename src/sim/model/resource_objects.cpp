@@ -22,7 +22,13 @@ class SimResource final : public Resource, Node {
     return getResourceField(live<"Resource.GetField">(), fieldId);
   }
   void SetField(int32_t fieldId, const std::string& value) override {
-    setResourceField(live<"Resource.SetField">(), fieldId, value);
+    TrySetField(fieldId, value).take();
+  }
+  Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
+    if (!trySetResourceField(live<"Resource.SetField">(), fieldId, value)) {
+      return AutomationError(kInvalidArgument, kInvalidArgumentText);
+    }
+    return Variant();
   }
   Ref<Project> Parent() override {
     return makeProject(state_, live<"Resource.Parent">().project->shared_from_this());

@@ -129,26 +129,27 @@ std::string readOwn(const State& state, const TaskRow& row, const FieldInfo& f) 
   }
 }
 
-int32_t percentFrom(std::string_view text) {
+std::optional<int32_t> percentFrom(std::string_view text) {
   std::string t = trim(text);
   if (!t.empty() && t.back() == '%') t.pop_back();
   auto n = parseNumber(t);
-  if (!n || *n < 0 || *n > 100) invalidArgument();
+  if (!n || *n < 0 || *n > 100) return std::nullopt;
   return static_cast<int32_t>(roundHalfEven(*n));
 }
 
-int32_t taskTypeFrom(std::string_view text) {
+std::optional<int32_t> taskTypeFrom(std::string_view text) {
   std::string t = upper(trim(text));
   for (int32_t i = 0; i < 3; ++i) {
     if (t == upper(kTaskTypes[i]) || t == std::to_string(i)) return i;
   }
-  invalidArgument();
+  return std::nullopt;
 }
 
-// Moves the row and its outline children to another level.
-void setOutlineLevel(TaskRow& row, std::string_view text) {
+// Moves the row and its outline children to another level; false for a level the row cannot
+// take.
+bool setOutlineLevel(TaskRow& row, std::string_view text) {
   auto n = parseNumber(trim(text));
-  if (row.summary || !n || *n != std::floor(*n)) invalidArgument();
+  if (row.summary || !n || *n != std::floor(*n)) return false;
   int32_t deepest = 1;
   auto& rows = row.project->tasks;
   size_t i = static_cast<size_t>(row.id - 1);
@@ -158,36 +159,45 @@ void setOutlineLevel(TaskRow& row, std::string_view text) {
       break;
     }
   }
-  if (*n < 1 || *n > deepest) invalidArgument();
+  if (*n < 1 || *n > deepest) return false;
   int32_t delta = static_cast<int32_t>(*n) - row.outlineLevel;
   int32_t old = row.outlineLevel;
   row.outlineLevel += delta;
   for (size_t j = i + 1; j < rows.size() && (rows[j]->blank || rows[j]->outlineLevel > old); ++j) {
     if (!rows[j]->blank) rows[j]->outlineLevel += delta;
   }
+  return true;
 }
 
-void writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
+// Writes a value the row keeps itself; false, the row unchanged, for a value the field cannot
+// take or a field that cannot be written.
+bool writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
   switch (f.role) {
     case Role::Name:
-      return setTaskName(row, text);
+      return trySetTaskName(row, text);
     case Role::Notes:
       row.notes = std::string(text);
-      return;
+      return true;
     case Role::Start:
-      row.start = toTaskDate(Variant(std::string(text)), false);
-      return;
-    case Role::Finish:
-      row.finish = toTaskDate(Variant(std::string(text)), true);
-      return;
+    case Role::Finish: {
+      const bool finish = f.role == Role::Finish;
+      auto date = taskDateOf(Variant(std::string(text)), finish);
+      if (!date) return false;
+      (finish ? row.finish : row.start) = *date;
+      return true;
+    }
     case Role::Priority:
-      return setTaskPriority(row, Variant(std::string(text)));
-    case Role::PercentComplete:
-      row.percentComplete = percentFrom(text);
-      return;
-    case Role::TaskType:
-      row.type = taskTypeFrom(text);
-      return;
+      return trySetTaskPriority(row, Variant(std::string(text)));
+    case Role::PercentComplete: {
+      auto percent = percentFrom(text);
+      if (percent) row.percentComplete = *percent;
+      return percent.has_value();
+    }
+    case Role::TaskType: {
+      auto type = taskTypeFrom(text);
+      if (type) row.type = *type;
+      return type.has_value();
+    }
     case Role::Wbs:
       // Codes generated from the outline stay generated while every row keeps its own: an
       // empty code, as a host sends for a new row, is the generated one, and the row's own code
@@ -198,13 +208,13 @@ void writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
       } else {
         row.project->wbsFromOutline = row.project->wbsFromOutline && hasOutlineWbs(*row.project);
       }
-      return;
+      return true;
     case Role::Hyperlink:
       row.hyperlink = std::string(text);
-      return;
+      return true;
     case Role::HyperlinkAddress:
       row.hyperlinkAddress = std::string(text);
-      return;
+      return true;
     case Role::HyperlinkHref: {
       size_t hash = text.find('#');
       row.hyperlinkAddress = std::string(text.substr(0, hash));
@@ -213,12 +223,12 @@ void writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
         row.fields.erase(subAddressId());
       else
         row.fields[subAddressId()] = sub;
-      return;
+      return true;
     }
     case Role::OutlineLevel:
       return setOutlineLevel(row, text);
     default:
-      invalidArgument();  // derived fields cannot be written
+      return false;  // derived fields cannot be written
   }
 }
 
@@ -232,21 +242,27 @@ std::string getTaskField(const State& state, const TaskRow& row, int32_t fieldId
 }
 
 void setTaskField(State& state, TaskRow& row, int32_t fieldId, std::string_view text) {
-  const FieldInfo& f = taskField(fieldId);
-  if (f.kind == FieldKind::Own) {
-    writeOwn(row, f, text);
-    if (f.role == Role::OutlineLevel) {
+  if (!trySetTaskField(state, row, fieldId, text)) invalidArgument();
+}
+
+bool trySetTaskField(State& state, TaskRow& row, int32_t fieldId, std::string_view text) {
+  const FieldInfo* f = fieldById(fieldId);
+  if (!f || f->family != pjTask) return false;
+  if (f->kind == FieldKind::Own) {
+    if (!writeOwn(row, *f, text)) return false;
+    if (f->role == Role::OutlineLevel) {
       State::renumberWbs(*row.project);
       state.structureChanged();
     }
-    return;
+    return true;
   }
-  auto value = normaliseField(f, text);
-  if (!value) invalidArgument();
-  if (*value == defaultFieldText(f))
+  auto value = normaliseField(*f, text);
+  if (!value) return false;
+  if (*value == defaultFieldText(*f))
     row.fields.erase(fieldId);
   else
     row.fields[fieldId] = *value;
+  return true;
 }
 
 std::optional<int32_t> fieldIdByName(const State& state, std::string_view name, int32_t family) {
@@ -267,21 +283,37 @@ std::optional<int32_t> fieldIdByName(const std::map<int32_t, std::string>& title
 // The summary task bears the project's document ID, which may be longer than a task name (both
 // file formats hold it): saving under a new name writes it back.
 void setTaskName(TaskRow& row, std::string_view name) {
-  if (!row.summary && textLength(name) > 255) invalidArgument();
+  if (!trySetTaskName(row, name)) invalidArgument();
+}
+
+bool trySetTaskName(TaskRow& row, std::string_view name) {
+  if (!row.summary && textLength(name) > 255) return false;
   row.name = std::string(name);
+  return true;
 }
 
 void setTaskPriority(TaskRow& row, const Variant& priority) {
+  if (!trySetTaskPriority(row, priority)) invalidArgument();
+}
+
+bool trySetTaskPriority(TaskRow& row, const Variant& priority) {
   auto n = toWholeNumber(priority);
-  if (!n || *n < 0 || *n > 1000) invalidArgument();
+  if (!n || *n < 0 || *n > 1000) return false;
   row.priority = static_cast<int32_t>(*n);
+  return true;
 }
 
 Date toTaskDate(const Variant& value, bool finish) {
+  auto d = taskDateOf(value, finish);
+  if (!d) invalidArgument();
+  return *d;
+}
+
+std::optional<Date> taskDateOf(const Variant& value, bool finish) {
   auto d = toAppDate(value, finish);
   // Any time of the last day dates reach (9999-12-31) too: the application shows and exports
   // such dates, and takes them back.
-  if (!d || d->serial < -657434 || d->serial >= 2958466) invalidArgument();
+  if (!d || d->serial < -657434 || d->serial >= 2958466) return std::nullopt;
   return *d;
 }
 

@@ -64,9 +64,15 @@ class SimTask final : public Task, Node {
     return getTaskField(*state_, live<"Task.GetField">(), fieldId);
   }
   void SetField(int32_t fieldId, const std::string& value) override {
+    TrySetField(fieldId, value).take();
+  }
+  Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
     TaskRow& r = live<"Task.SetField">();
-    setTaskField(*state_, r, fieldId, value);
+    if (!trySetTaskField(*state_, r, fieldId, value)) {
+      return AutomationError(kInvalidArgument, kInvalidArgumentText);
+    }
     scheduleAfterWrite(r, fieldId);
+    return Variant();
   }
 
   Ref<Project> Parent() override {
