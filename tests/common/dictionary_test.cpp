@@ -42,6 +42,14 @@ TEST_F(DictionaryTest, DuplicateAddRaises457AndKeepsTheItem) {
   EXPECT_EQ(dict.count(), 4);
 }
 
+TEST_F(DictionaryTest, TryAddGivesAPresentKeyBackAsFalseAndKeepsTheItem) {
+  EXPECT_FALSE(dict.tryAdd("c", Variant(0)));
+  EXPECT_TRUE(dict.tryAdd("e", Variant(5)));
+  EXPECT_EQ(dict.keys(), (Keys{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(dict.item("c"), Variant("c!"));
+  EXPECT_EQ(dict.item("e"), Variant(5));
+}
+
 // The standard text, as the host reads it; the key only in the detail.
 TEST_F(DictionaryTest, TheDuplicateErrorNamesTheKeyInItsDetail) {
   try {

@@ -33,5 +33,24 @@ TEST(FieldNameRefusal, AnUnknownNameIsRefusedAsAValueCountedAsTheCallItStandsFor
   EXPECT_EQ(errorOf([&] { app->TryFieldNameToFieldConstant("Text30", pjTask); }), 462);
 }
 
+// A field write refused as a value is the same SetField call to the application; a failure of the
+// call itself is raised.
+TEST(FieldNameRefusal, AFieldWriteRefusedAsAValueIsCountedAsSetField) {
+  auto world = worldOf(R"({"projects": [{"name": "Plan.mpp", "tasks": [{"name": "A"}],
+                                          "resources": [{"name": "Anna"}]}]})");
+  Ref<Application> app = world->application();
+  Ref<Task> task = app->ActiveProject()->GetTasks()->Items()[0];
+  Ref<Resource> resource = app->ActiveProject()->GetResources()->Items()[0];
+  const int32_t taskId = CLng(app->FieldNameToFieldConstant("ID", pjTask));
+  const int32_t resourceId = CLng(app->FieldNameToFieldConstant("ID", pjResource));
+  world->resetCounts();
+  EXPECT_FALSE(task->TrySetField(taskId, "5"));
+  EXPECT_FALSE(resource->TrySetField(resourceId, "5"));
+  EXPECT_EQ(world->calls("Task.SetField"), 1);
+  EXPECT_EQ(world->calls("Resource.SetField"), 1);
+  world->failCall("Task.SetField", 1, 462, "The server is gone.");
+  EXPECT_EQ(errorOf([&] { task->TrySetField(taskId, "5"); }), 462);
+}
+
 }  // namespace
 }  // namespace marlowick::sim

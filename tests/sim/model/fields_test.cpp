@@ -24,6 +24,23 @@ class FieldsTest : public ::testing::Test {
   }
   Ref<Task> task(const std::string& name) { return taskNamed(plan, name); }
   Ref<Resource> anna() { return plan->GetResources()->Items()[0]; }
+
+  // A write the row refuses: raised by SetField, and given back as a value by TrySetField
+  // (nothing thrown), the field's text unchanged either way.
+  template <class Row>
+  void expectRefused(const Ref<Row>& row, int32_t fieldId, const std::string& text) {
+    const std::string before = row->GetField(fieldId);
+    EXPECT_EQ(errorOf([&] { row->SetField(fieldId, text); }), kInvalidArgument);
+    try {
+      Outcome<Variant> written = row->TrySetField(fieldId, text);
+      ASSERT_FALSE(written);
+      EXPECT_EQ(written.error().number(), kInvalidArgument);
+      EXPECT_EQ(written.error().description(), kInvalidArgumentText);
+    } catch (const AutomationError& e) {
+      ADD_FAILURE() << "the refusal was raised: " << e.description();
+    }
+    EXPECT_EQ(row->GetField(fieldId), before);
+  }
 };
 
 struct Written {
@@ -131,9 +148,16 @@ TEST_F(FieldsTest, TaskFieldsRefuseTextsTheyCannotTake) {
   };
   Ref<Task> b = task("B");
   for (const auto& [field, text] : cases) {
-    EXPECT_EQ(errorOf([&] { b->SetField(id(field, pjTask), text); }), kInvalidArgument)
-        << field << " = " << text;
+    SCOPED_TRACE(std::string(field) + " = " + text);
+    expectRefused(b, id(field, pjTask), text);
   }
+  Outcome<Variant> unknown = b->TrySetField(12345, "x");
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().number(), kInvalidArgument);
+  Outcome<Variant> taken = b->TrySetField(id("Number1", pjTask), "2");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(*taken, Variant());
+  EXPECT_EQ(b->GetField(id("Number1", pjTask)), "2");
   EXPECT_EQ(errorOf([&] { b->GetField(12345); }), kInvalidArgument);
   EXPECT_EQ(errorOf([&] { b->GetField(id("Name", pjResource)); }), kInvalidArgument);
   EXPECT_EQ(errorOf([&] { b->SetPriority(Variant("high")); }), kInvalidArgument);
@@ -196,8 +220,8 @@ TEST_F(FieldsTest, ResourceFields) {
                              {"Standard Rate", "1e300/hr"},
                              {"ID", "3"},
                              {"Number2", "x"}}) {
-    EXPECT_EQ(errorOf([&] { r->SetField(id(field, pjResource), text); }), kInvalidArgument)
-        << field << " = " << text;
+    SCOPED_TRACE(std::string(field) + " = " + text);
+    expectRefused(r, id(field, pjResource), text);
   }
   EXPECT_EQ(errorOf([&] { r->GetField(id("Name", pjTask)); }), kInvalidArgument);
 }
