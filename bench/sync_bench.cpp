@@ -113,8 +113,8 @@ void BM_SyncRBOM(benchmark::State& state) {
 }
 
 // "SYNCTASK" against "PM_TASKS" on the same schedule: a record synchronised against a record
-// exported. Each iteration runs both, each on a fresh schedule; each side's figure is its fastest
-// run.
+// exported. Each iteration runs both, each on a fresh schedule, the one first that ran second
+// before (as run() does); each side's figure is its fastest run.
 void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Variant value = syncTaskValue(n);
@@ -136,14 +136,20 @@ void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
     sim::install(nullptr);
     return seconds;
   };
-  for (auto _ : state) {
-    const double s = timed([&] { MSProjSyncTaskList("ROOT", value); }, syncCalls);
-    sync = std::min(sync, s);
-    state.SetIterationTime(s);
+  const auto exported = [&] {
     records = std::min(
         records,
         timed([&] { benchmark::DoNotOptimize(MSProjGetTaskRef("ROOT", taskArgs, VbFalse)); },
               recordCalls));
+  };
+  bool syncFirst = true;
+  for (auto _ : state) {
+    if (!syncFirst) exported();
+    const double s = timed([&] { MSProjSyncTaskList("ROOT", value); }, syncCalls);
+    sync = std::min(sync, s);
+    state.SetIterationTime(s);
+    if (syncFirst) exported();
+    syncFirst = !syncFirst;
   }
   state.counters["records"] = n;
   state.counters["sync_calls_per_record"] = static_cast<double>(syncCalls) / n;

@@ -49,13 +49,12 @@ class Dictionary : public Object, public HostDictionary {
   const_iterator end() const { return entries_.end(); }
 
  private:
-  // The key's hash, always used: the library's own hash of a string makes tables of up to 20
-  // keys (every record) compare the key with each in turn instead, which costs several times
-  // one hash and one comparison.
+  // The key's hash, always used: with the library's own hash of a string, a table of up to 20
+  // keys (every record) compares the key with each in turn instead, which costs several times
+  // one hash and one comparison. Not noexcept, so that the table keeps each key's hash and a
+  // lookup compares hashes before keys.
   struct KeyHash {
-    size_t operator()(const std::string& key) const noexcept {
-      return std::hash<std::string>{}(key);
-    }
+    size_t operator()(const std::string& key) const { return std::hash<std::string>{}(key); }
   };
 
   std::list<Entry> entries_;

@@ -34,9 +34,16 @@ std::string trim(std::string_view s) {
 }
 
 std::string upper(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t pos = 0; pos < s.size();) {
+  // Most names are ASCII: upper-cased in place in one copy.
+  std::string out(s);
+  size_t ascii = 0;
+  for (; ascii < out.size() && static_cast<unsigned char>(out[ascii]) < 0x80; ++ascii) {
+    char& c = out[ascii];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  if (ascii == out.size()) return out;
+  out.resize(ascii);
+  for (size_t pos = ascii; pos < s.size();) {
     char c = s[pos];
     if (static_cast<unsigned char>(c) < 0x80) {
       out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

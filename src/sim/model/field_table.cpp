@@ -149,9 +149,13 @@ const FieldInfo* fieldById(int32_t id) {
 }
 
 const FieldInfo* fieldByName(std::string_view name, int32_t family) {
+  return fieldByUpperName(upper(name), family);
+}
+
+const FieldInfo* fieldByUpperName(const std::string& upperName, int32_t family) {
   if (family != pjTask && family != pjResource) return nullptr;
   const auto& m = index().byName[family];
-  auto it = m.find(upper(name));
+  auto it = m.find(upperName);
   return it == m.end() ? nullptr : it->second;
 }
 

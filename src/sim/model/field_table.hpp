@@ -64,6 +64,8 @@ struct FieldInfo {
 const FieldInfo* fieldById(int32_t id);
 // By the table's name, letter case ignored ("E-mail Address" also names "Email Address").
 const FieldInfo* fieldByName(std::string_view name, int32_t family);
+// The same for a name upper-cased already (upper()).
+const FieldInfo* fieldByUpperName(const std::string& upperName, int32_t family);
 
 // A field id written as text: a 32-bit whole number in decimal ("188744016", "-1"). Nothing for
 // any other text, "188744016.0", "1.8874401e8" and numbers out of range included, so that no

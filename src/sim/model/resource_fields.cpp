@@ -23,9 +23,11 @@ std::string stored(const ResourceRow& row, const char* name) {
 }
 
 std::optional<int32_t> resourceTypeFrom(std::string_view text) {
-  std::string t = upper(trim(text));
+  static const char* const kUpperResourceTypes[] = {"WORK", "MATERIAL", "COST"};
+  static const char* const kNumbers[] = {"0", "1", "2"};
+  const std::string t = upper(trim(text));
   for (int32_t i = 0; i < 3; ++i) {
-    if (t == upper(kResourceTypes[i]) || t == std::to_string(i)) return i;
+    if (t == kUpperResourceTypes[i] || t == kNumbers[i]) return i;
   }
   return std::nullopt;
 }

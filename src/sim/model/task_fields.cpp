@@ -138,9 +138,11 @@ std::optional<int32_t> percentFrom(std::string_view text) {
 }
 
 std::optional<int32_t> taskTypeFrom(std::string_view text) {
-  std::string t = upper(trim(text));
+  static const char* const kUpperTaskTypes[] = {"FIXED UNITS", "FIXED DURATION", "FIXED WORK"};
+  static const char* const kNumbers[] = {"0", "1", "2"};
+  const std::string t = upper(trim(text));
   for (int32_t i = 0; i < 3; ++i) {
-    if (t == upper(kTaskTypes[i]) || t == std::to_string(i)) return i;
+    if (t == kUpperTaskTypes[i] || t == kNumbers[i]) return i;
   }
   return std::nullopt;
 }
@@ -271,8 +273,8 @@ std::optional<int32_t> fieldIdByName(const State& state, std::string_view name, 
 
 std::optional<int32_t> fieldIdByName(const std::map<int32_t, std::string>& titles,
                                      std::string_view name, int32_t family) {
-  if (const FieldInfo* f = fieldByName(name, family)) return f->id;
-  std::string key = upper(name);
+  const std::string key = upper(name);
+  if (const FieldInfo* f = fieldByUpperName(key, family)) return f->id;
   for (const auto& [id, title] : titles) {
     const FieldInfo* f = fieldById(id);
     if (f && f->family == family && upper(title) == key) return id;
