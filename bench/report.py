@@ -25,8 +25,14 @@ def load(folder, name):
     path = os.path.join(folder, name + ".json")
     if not os.path.exists(path):
         return []
-    with open(path) as f:
-        return [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    try:
+        with open(path) as f:
+            runs = json.load(f)["benchmarks"]
+    except (ValueError, KeyError) as e:
+        # A program that stopped before it finished its file: its figures are missing.
+        print(f"{path}: unreadable results ({e}); its figures are left out", file=sys.stderr)
+        return []
+    return [b for b in runs if b.get("run_type", "iteration") == "iteration"]
 
 
 def args_of(entry):
@@ -254,6 +260,37 @@ def sync_export_rows(folder, goals):
     return lines
 
 
+def world_file_rows(folder, goals):
+    runs = {}
+    for e in load(folder, "world_load_bench"):
+        a = args_of(e)
+        if e["name"].startswith("BM_WorldFileLoadAndSave/") and a and "load_seconds" in e:
+            runs[a[0]] = e
+    if not runs:
+        return ["(the world file benchmark did not run)"]
+    sizes = sorted(runs)
+    lines = ["| world file, loaded and saved by the command-line host | " +
+             " | ".join(f"{n:,} tasks" for n in sizes) + " |", "|---|" + "---|" * len(sizes)]
+
+    def row(label, values):
+        lines.append(f"| {label} | " + " | ".join(values) + " |")
+
+    row("file size", [f"{runs[n]['file_bytes'] / 1e6:.1f} MB" for n in sizes])
+    row("load, seconds", [fmt(runs[n]["load_seconds"]) for n in sizes])
+    row("save (`--state`), seconds", [fmt(runs[n]["save_seconds"]) for n in sizes])
+    row("save / load", [fmt(runs[n]["save_seconds"] / runs[n]["load_seconds"]) for n in sizes])
+    row("peak memory of loading, per file byte", [fmt(runs[n]["load_peak_per_file"]) for n in sizes])
+    row("peak memory of loading and saving, per file byte",
+        [fmt(runs[n]["save_peak_per_file"]) for n in sizes])
+    if len(sizes) > 1:
+        lo, hi = sizes[0], sizes[-1]
+        for key, what in (("load_seconds", "load"), ("save_seconds", "save")):
+            per = (runs[hi][key] / hi) / (runs[lo][key] / lo)
+            lines.append(f"| {what}, time per task {hi:,} / {lo:,} | {fmt(per)} |" +
+                         " |" * (len(sizes) - 1))
+    return lines
+
+
 def world_rows(folder):
     loads = {}
     for e in load(folder, "world_load_bench"):
@@ -272,6 +309,99 @@ def world_rows(folder):
     return [line]
 
 
+# Writing the host's answer to "PM_TASKS" at most the component's own work for it.
+ANSWER_GOAL = 1.0
+
+
+def answer_rows(folder, goals):
+    runs = [e for e in load(folder, "answer_bench") if "stream_ratio" in e]
+    if not runs:
+        return ["(the answer encoding benchmark did not run)"]
+    lines = ["| command-line host, \"PM_TASKS\" answer | records | query (`GetValue`'s work) | "
+             "answer written | written / query | through a JSON tree / query |",
+             "|---|---|---|---|---|---|"]
+    for e in runs:
+        records = args_of(e)[0] if args_of(e) else 0
+        lines.append(f"| | {records:,} | {e['query_ms']:.1f} ms | {e['stream_ms']:.1f} ms | "
+                     f"{fmt(e['stream_ratio'])} | {fmt(e['tree_ratio'])} |")
+        if e["stream_ratio"] > ANSWER_GOAL:
+            goals.append(f"the \"PM_TASKS\" answer of {records:,} records takes "
+                         f"{fmt(e['stream_ratio'])} times the query to write (goal at most "
+                         f"{fmt(ANSWER_GOAL)})")
+    return lines
+
+
+def goal_line(what, figure, goal, holds):
+    verdict = "n/a" if holds is None else ("holds" if holds else "**not met**")
+    return f"| {what} | {figure} | {goal} | {verdict} |"
+
+
+def issue_goal_rows(folder):
+    """One line per goal of faster real files: the figure of this run, the goal, whether it
+    holds. The sections after give every figure these come from."""
+    lines = ["| goal | figure | at most | |", "|---|---|---|---|"]
+    written = {}
+    for e in load(folder, "written_files_bench"):
+        a = args_of(e)
+        if len(a) >= 2:
+            written.setdefault(e["name"].split("/")[0], {})[(a[0], a[1])] = e
+    bare, opened, saved, memory = (written.get(k, {}) for k in (
+        "BM_WrittenBareParse", "BM_WrittenOpen", "BM_WrittenSaveAs", "BM_WrittenPeakMemory"))
+
+    def ratio(a, b, key):
+        return seconds(a[key]) / seconds(b[key]) if key in a and key in b else None
+
+    def check(what, value, goal):
+        lines.append(goal_line(what, fmt(value), fmt(goal),
+                               None if value is None else value <= goal))
+
+    check("open of 50,000 tasks, a reference in every name / bare pugixml parse",
+          ratio(opened, bare, (50000, 1)), OPEN_PARSE_GOAL)
+    for lo, hi in ((25000, 50000), (50000, 200000)):
+        per = None
+        if (lo, 1) in opened and (hi, 1) in opened:
+            per = (seconds(opened[(hi, 1)]) / hi) / (seconds(opened[(lo, 1)]) / lo)
+        check(f"open, time per task at {hi:,} / at {lo:,} (doubling at most doubles)", per, 1.0)
+    check("\"SaveAs\" of 50,000 tasks / its open", ratio(saved, opened, (50000, 1)),
+          SAVE_OPEN_GOAL)
+    for n in (50000, 200000):
+        e = memory.get((n, 1), {})
+        check(f"peak memory of opening {n:,} tasks / pugixml's document", e.get("open_per_parse"),
+              OPEN_MEMORY_GOAL)
+        check(f"peak memory of saving {n:,} tasks / pugixml's document", e.get("save_per_parse"),
+              SAVE_MEMORY_GOAL)
+    against = {args_of(e)[0]: e for e in load(folder, "sync_bench")
+               if e["name"].startswith("BM_SyncTaskAgainstTaskRecords/") and args_of(e)}
+    for n in sorted(against):
+        check(f"\"SYNCTASK\" / \"PM_TASKS\" per record, {n:,} records", against[n]["ratio"],
+              SYNC_EXPORT_GOAL)
+    synced = {args_of(e)[0]: e for e in load(folder, "sync_bench")
+              if e["name"].startswith("BM_SyncTask/") and args_of(e)}
+    if synced:
+        calls = [synced[n]["calls_per_record"] / synced[n]["prescribed_calls_per_record"]
+                 for n in sorted(synced)]
+        lines.append(goal_line("\"SYNCTASK\" calls per record / the prescribed 20, at " +
+                               " / ".join(f"{n:,}" for n in sorted(synced)),
+                               " / ".join(fmt(c) for c in calls), "1.00 exactly",
+                               all(round(c, 2) == 1.00 for c in calls)))
+    for e in load(folder, "answer_bench"):
+        if "stream_ratio" in e:
+            check("CLI: writing the \"PM_TASKS\" answer / `GetValue`'s work for it",
+                  e["stream_ratio"], ANSWER_GOAL)
+    worlds = {args_of(e)[0]: e for e in load(folder, "world_load_bench")
+              if e["name"].startswith("BM_WorldFileLoadAndSave/") and "load_seconds" in e}
+    if worlds:
+        n = max(worlds)
+        e = worlds[n]
+        check(f"world of {n:,} linked tasks: save / load (the goal of project files)",
+              e["save_seconds"] / e["load_seconds"], SAVE_OPEN_GOAL)
+        lines.append(goal_line(f"world of {n:,} linked tasks: peak memory of loading / of "
+                               "loading and saving, per file byte",
+                               f"{fmt(e['load_peak_per_file'])} / {fmt(e['save_peak_per_file'])}",
+                               "no figure set", None))
+    return lines
+
+
 def main():
     folder, page = sys.argv[1], sys.argv[2]
     with open(page) as f:
@@ -279,10 +409,14 @@ def main():
     if BEGIN not in text or END not in text:
         sys.exit(f"{page}: no markers {BEGIN} ... {END}")
     goals = []
-    body = ["", "Ratios of the last `./dev bench` run (written by `bench/report.py`; the times in "
-            "the sections below are copied from a run by hand, and each table says which).", ""]
+    body = ["", "Figures of the last `./dev bench` run, written by `bench/report.py` from its "
+            "results (`build/bench/*.json`).", ""]
+    body += ["### The goals of faster real files", ""] + issue_goal_rows(folder) + [""]
+    body += ["### Every figure", ""]
     body += keyword_rows(folder, goals) + [""] + sync_export_rows(folder, goals) + [""]
-    body += xml_rows(folder, goals) + [""] + written_rows(folder, goals) + [""] + world_rows(folder)
+    body += xml_rows(folder, goals) + [""] + written_rows(folder, goals) + [""]
+    body += answer_rows(folder, goals) + [""] + world_file_rows(folder, goals) + [""]
+    body += world_rows(folder)
     body += ["", "Goals not met in this run:" if goals else "Every goal is met in this run.", ""]
     body += [f"- {g}" for g in goals] + ([""] if goals else [])
     head, rest = text.split(BEGIN, 1)

@@ -1,13 +1,24 @@
 // Loading and saving a schedule, as a world and as a project XML document, over n tasks: each
 // should grow linearly (or n log n) in n. Schedules with links link every task to the one before
 // (the one before that for a first subtask) in an outline of two levels, or all to the first
-// task; every task has a custom field; the largest schedule has no links.
+// task; every task has a custom field; the largest schedule has no links. A world file is also
+// loaded and saved as the command-line host does it, in a process of its own, for its time and
+// its peak memory against the file.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -101,6 +112,99 @@ void BM_SaveProjectXml(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+#ifdef MARLOWICK_HOST
+// A text file of the bench's own, removed at exit.
+class TextFile {
+ public:
+  TextFile(const std::string& name, const std::string& text)
+      : path_((std::filesystem::temp_directory_path() /
+               ("world_load_bench_" + std::to_string(getpid()) + "_" + name))
+                  .string()) {
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ~TextFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// One run of the command-line host on a world file without calls, writing the state after them
+// to statePath unless it is empty: its seconds and its peak resident memory in bytes; nothing
+// when the run failed.
+struct HostRun {
+  double seconds = 0;
+  double peakBytes = 0;
+};
+
+std::optional<HostRun> runHost(const std::string& world, const std::string& script,
+                               const std::string& statePath) {
+  std::vector<std::string> args = {MARLOWICK_HOST, "run", "--world", world};
+  if (!statePath.empty()) args.insert(args.end(), {"--state", statePath});
+  args.push_back(script);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return std::nullopt;
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return HostRun{took.count(), static_cast<double>(usage.ru_maxrss) * 1024.0};
+}
+
+// A world file of range(0) linked tasks loaded by the host, then loaded and saved (--state),
+// each the fastest of the iterations, less a run on an empty world (the host's start-up). Peak
+// memory is the process's beyond that of the empty run, per byte of the world file.
+void BM_WorldFileLoadAndSave(benchmark::State& state) {
+  const TextFile world("world.json", worldOf(state.range(0), kChain).dump());
+  const TextFile empty("empty.json", R"({"projects": []})");
+  const TextFile script("script.json", R"({"calls": []})");
+  const std::string saved = world.path() + ".state.json";
+  double base = std::numeric_limits<double>::infinity(), load = base, save = base;
+  HostRun emptyRun, loadRun, saveRun;
+  for (auto _ : state) {
+    auto e = runHost(empty.path(), script.path(), "");
+    auto l = runHost(world.path(), script.path(), "");
+    auto s = runHost(world.path(), script.path(), saved);
+    if (!e || !l || !s) {
+      state.SkipWithError("a run of the host failed");
+      break;
+    }
+    emptyRun = *e, loadRun = *l, saveRun = *s;
+    base = std::min(base, e->seconds), load = std::min(load, l->seconds);
+    save = std::min(save, s->seconds);
+    state.SetIterationTime(s->seconds);
+  }
+  const double file = static_cast<double>(std::filesystem::file_size(world.path()));
+  state.counters["tasks"] = static_cast<double>(state.range(0));
+  state.counters["file_bytes"] = file;
+  if (std::filesystem::exists(saved)) {
+    state.counters["state_bytes"] = static_cast<double>(std::filesystem::file_size(saved));
+    std::filesystem::remove(saved);
+  }
+  state.counters["load_seconds"] = load - base;
+  state.counters["save_seconds"] = save - load;
+  state.counters["load_peak_per_file"] = (loadRun.peakBytes - emptyRun.peakBytes) / file;
+  state.counters["save_peak_per_file"] = (saveRun.peakBytes - emptyRun.peakBytes) / file;
+}
+#endif
+
 // Arguments: tasks, and how they are linked.
 void withLinks(benchmark::internal::Benchmark* b) {
   b->Args({5000, kChain})->Args({50000, kChain})->Unit(benchmark::kMillisecond);
@@ -122,6 +226,14 @@ BENCHMARK(BM_SaveWorld)->Apply(withLinks);
 BENCHMARK(BM_SaveWorld)->Apply(fromFirst);
 BENCHMARK(BM_SaveWorld)->Apply(withoutLinks);
 BENCHMARK(BM_LoadProjectXml)->Apply(withLinks);
+#ifdef MARLOWICK_HOST
+BENCHMARK(BM_WorldFileLoadAndSave)
+    ->Arg(250000)
+    ->Arg(1000000)
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK(BM_SaveProjectXml)->Apply(withLinks);
 
 }  // namespace
