@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,7 +135,8 @@ class TextFile {
 
 // One run of the command-line host on a world file without calls, writing the state after them
 // to statePath unless it is empty: its seconds and its peak resident memory in bytes; nothing
-// when the run failed.
+// when the run failed. The host runs under time(1), which reports the host's own peak: a process
+// forked from this one (large by now) would report this one's memory as its peak.
 struct HostRun {
   double seconds = 0;
   double peakBytes = 0;
@@ -144,7 +144,9 @@ struct HostRun {
 
 std::optional<HostRun> runHost(const std::string& world, const std::string& script,
                                const std::string& statePath) {
-  std::vector<std::string> args = {MARLOWICK_HOST, "run", "--world", world};
+  const std::string peakFile = script + ".peak";
+  std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", peakFile, MARLOWICK_HOST,
+                                   "run", "--world", world};
   if (!statePath.empty()) args.insert(args.end(), {"--state", statePath});
   args.push_back(script);
   std::vector<char*> argv;
@@ -159,13 +161,15 @@ std::optional<HostRun> runHost(const std::string& world, const std::string& scri
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
       WEXITSTATUS(status) != 0) {
     return std::nullopt;
   }
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return HostRun{took.count(), static_cast<double>(usage.ru_maxrss) * 1024.0};
+  double peakKilobytes = 0;
+  if (!(std::ifstream(peakFile) >> peakKilobytes)) return std::nullopt;
+  std::filesystem::remove(peakFile);
+  return HostRun{took.count(), peakKilobytes * 1024.0};
 }
 
 // A world file of range(0) linked tasks loaded by the host, then loaded and saved (--state),
