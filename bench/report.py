@@ -402,6 +402,47 @@ def issue_goal_rows(folder):
     return lines
 
 
+def soak_rows(folder, goals):
+    """The last ./dev soak, when its figures are in the folder (./dev soak writes soak.json
+    there); it is a run of its own, too long for ./dev bench."""
+    path = os.path.join(folder, "soak.json")
+    try:
+        with open(path) as f:
+            soak = json.load(f)
+    except (OSError, ValueError):
+        return ["No `./dev soak` figures in the results folder: run `./dev soak` for them."]
+    base, top, low = soak.get("rss_kib_at_warm_up"), soak.get("rss_kib_max"), soak.get("rss_kib_min")
+    lines = [f"The last `./dev soak` ({os.path.basename(path)}, a run of its own):", "",
+             "| figure | value |", "|---|---|",
+             f"| calls answered, of them malformed | {soak['answered']:,}, {soak['malformed']} |",
+             f"| calls failing as calls | {soak['failed_calls']:,} |",
+             f"| calls that recorded an error | {soak['calls_with_error']:,} |",
+             f"| seconds | {soak['seconds']:,} |"]
+    if base:
+        lines += [f"| resident memory after the first 10,000 calls | {base:,} KiB |",
+                  f"| lowest / highest after it | {low:,} / {top:,} KiB: "
+                  f"{(low / base - 1) * 100:+.1f}% / {(top / base - 1) * 100:+.1f}% |",
+                  f"| at the end | {soak['rss_kib_last']:,} KiB |"]
+        if top > base * 1.05 or low < base * 0.95:
+            goals.append("the soak's resident memory left 5% of its figure after 10,000 calls")
+    if soak["malformed"] or soak["answered"] != soak["calls"]:
+        goals.append("the soak had malformed or missing answers")
+    return lines
+
+
+def duration_lines(folder):
+    """How long each program of the run took (./dev bench writes durations.txt)."""
+    path = os.path.join(folder, "durations.txt")
+    try:
+        with open(path) as f:
+            runs = [line.split() for line in f if len(line.split()) == 2]
+    except OSError:
+        return []
+    total = sum(int(s) for _, s in runs)
+    return [f"The run took {total // 60} min {total % 60} s: " +
+            ", ".join(f"{name} {int(s) // 60}:{int(s) % 60:02d}" for name, s in runs) + ".", ""]
+
+
 def main():
     folder, page = sys.argv[1], sys.argv[2]
     with open(page) as f:
@@ -410,13 +451,13 @@ def main():
         sys.exit(f"{page}: no markers {BEGIN} ... {END}")
     goals = []
     body = ["", "Figures of the last `./dev bench` run, written by `bench/report.py` from its "
-            "results (`build/bench/*.json`).", ""]
+            "results (`build/bench/*.json`).", ""] + duration_lines(folder)
     body += ["### The goals of faster real files", ""] + issue_goal_rows(folder) + [""]
     body += ["### Every figure", ""]
     body += keyword_rows(folder, goals) + [""] + sync_export_rows(folder, goals) + [""]
     body += xml_rows(folder, goals) + [""] + written_rows(folder, goals) + [""]
     body += answer_rows(folder, goals) + [""] + world_file_rows(folder, goals) + [""]
-    body += world_rows(folder)
+    body += world_rows(folder) + ["", "### A working day", ""] + soak_rows(folder, goals)
     body += ["", "Goals not met in this run:" if goals else "Every goal is met in this run.", ""]
     body += [f"- {g}" for g in goals] + ([""] if goals else [])
     head, rest = text.split(BEGIN, 1)
