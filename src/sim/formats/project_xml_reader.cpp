@@ -170,13 +170,17 @@ std::optional<std::string_view> textOf(xml_node from) {
 // A date the application takes (years 100 to 9999); another is skipped.
 std::optional<XmlDate> Reader::date(xml_node from) const {
   if (!from) return std::nullopt;
-  auto text = normalDate(from.child_value());
-  std::optional<Date> date = text ? parseIsoDate(*text) : std::nullopt;
+  XmlDate out;
+  std::optional<Date> date;
+  if (normalDate(from.child_value(), out.text)) {
+    date = parseIsoDate(std::string_view(out.text.data(), out.text.size()));
+  }
   if (!date || date->serial < kFirstDay) {
     skip(from, "is not a date");
     return std::nullopt;
   }
-  return XmlDate{std::move(*text), *date};
+  out.date = *date;
+  return out;
 }
 
 // The FieldID of an ExtendedAttribute element; nothing without one, or for any other text than a
@@ -501,9 +505,12 @@ void Reader::project(xml_node root) {
   auto titles = fieldTitles(root);
   std::vector<std::string> ownSkipped = std::move(skipped);
   skipped.clear();
-  sink_.project(start, finish, titles);
+  size_t count = 0;
+  eachItem(root, "Tasks", "Task", [&](xml_node) { ++count; });
+  sink_.project(start, finish, titles, count);
   xml_node summaryTask;
   std::unordered_map<long long, size_t> taskRows;
+  taskRows.reserve(count);
   std::unordered_set<long long> resourceUids;
   tasks(root, summaryTask, taskRows);
   resources(root, resourceUids);
@@ -519,9 +526,10 @@ class JsonProject : public XmlProjectSink {
   json out = json::object();
 
   void project(const std::optional<XmlDate>& start, const std::optional<XmlDate>& finish,
-               const std::vector<std::pair<int32_t, std::string_view>>& titles) override {
-    if (start) out["start"] = start->text;
-    if (finish) out["finish"] = finish->text;
+               const std::vector<std::pair<int32_t, std::string_view>>& titles,
+               size_t) override {
+    if (start) out["start"] = start->shown();
+    if (finish) out["finish"] = finish->shown();
     json byId = json::object();
     for (const auto& [id, title] : titles) byId[std::to_string(id)] = std::string(title);
     if (!byId.empty()) out["fieldTitles"] = std::move(byId);
@@ -595,8 +603,8 @@ class JsonProject : public XmlProjectSink {
       if (value) row[key] = std::string(*value);
     };
     text("notes", v.notes);
-    if (v.start) row["start"] = v.start->text;
-    if (v.finish) row["finish"] = v.finish->text;
+    if (v.start) row["start"] = v.start->shown();
+    if (v.finish) row["finish"] = v.finish->shown();
     if (v.priority) row["priority"] = *v.priority;
     if (v.type) row["type"] = *v.type;
     if (v.percentComplete) row["percentComplete"] = *v.percentComplete;

@@ -46,9 +46,13 @@ class DocumentRows : public XmlProjectSink {
   const std::shared_ptr<ProjectData>& project() const { return project_; }
 
   void project(const std::optional<XmlDate>& start, const std::optional<XmlDate>& finish,
-               const std::vector<std::pair<int32_t, std::string_view>>& titles) override {
+               const std::vector<std::pair<int32_t, std::string_view>>& titles,
+               size_t tasks) override {
     project_ = reader_.startProject(lastPart(path_), path_);
     ProjectData& p = *project_;
+    p.tasks.reserve(tasks);
+    reader_.tasksByUid_.reserve(tasks);
+    reader_.links_.reserve(tasks);
     reader_.datesOf(p, start ? start->date : p.start, finish ? finish->date : p.finish);
     if (!titles.empty()) {
       json byId = json::object();

@@ -4,6 +4,7 @@
 // of the world format (parseProjectXml). The values are checked already: a value the application
 // cannot take has been skipped and named; the texts point into the parsed document and live as
 // long as it does.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,8 +18,9 @@
 namespace marlowick::sim {
 
 struct XmlDate {
-  std::string text;  // "YYYY-MM-DDTHH:MM:SS"
+  std::array<char, 19> text;  // "YYYY-MM-DDTHH:MM:SS"
   Date date;
+  std::string shown() const { return std::string(text.data(), text.size()); }
 };
 
 struct XmlField {
@@ -75,8 +77,10 @@ struct XmlAssignment {
 class XmlProjectSink {
  public:
   virtual ~XmlProjectSink() = default;
+  // tasks: how many Task elements the document holds (the summary task among them).
   virtual void project(const std::optional<XmlDate>& start, const std::optional<XmlDate>& finish,
-                       const std::vector<std::pair<int32_t, std::string_view>>& titles) = 0;
+                       const std::vector<std::pair<int32_t, std::string_view>>& titles,
+                       size_t tasks) = 0;
   virtual void task(const XmlTask& task) = 0;
   virtual void resource(const XmlResource& resource) = 0;
   virtual void assignment(size_t task, const XmlAssignment& assignment) = 0;

@@ -246,7 +246,7 @@ void setTaskField(State& state, TaskRow& row, int32_t fieldId, std::string_view 
   if (*value == defaultFieldText(f))
     row.fields.erase(fieldId);
   else
-    row.fields[fieldId] = *value;
+    row.fields[fieldId] = std::move(*value);
 }
 
 std::optional<int32_t> fieldIdByName(const State& state, std::string_view name, int32_t family) {
