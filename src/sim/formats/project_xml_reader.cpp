@@ -109,8 +109,21 @@ class Reader {
   std::vector<std::pair<int32_t, std::string_view>> fieldTitles(xml_node root) const;
   void checkRoot(xml_node root) const;
 
+  // The text each element field was last read from, and what it gave: a column of a schedule
+  // mostly repeats its values, each of which is worked out once.
+  struct LastValue {
+    std::string element;
+    std::optional<long long> format;
+    std::optional<std::string> text;
+    bool given = false;
+  };
+  std::optional<std::string> fieldText(const xmlfields::ElementField& field, int32_t family,
+                                       size_t index, std::string_view element,
+                                       std::optional<long long> format) const;
+
   const xml::Document& document_;
   XmlProjectSink& sink_;
+  mutable std::vector<LastValue> lastValues_[2];  // of task and of resource fields
   long long levelOffset_ = 0;
   mutable long long lastLevel_ = 0;
 
@@ -213,7 +226,7 @@ void Reader::fields(std::vector<XmlField>& out, xml_node row,
                            ? elements[i]
                            : childNamed(row, field.element);
     if (!element) continue;
-    auto text = xmlfields::fieldText(field, element.child_value(), format);
+    auto text = fieldText(field, family, i, element.child_value(), format);
     if (!text) {
       skip(element, "is not a value of the field");
       continue;
@@ -230,6 +243,21 @@ void Reader::fields(std::vector<XmlField>& out, xml_node row,
     std::string_view text = value ? value.child_value() : "";
     out.push_back({*id, field ? fieldValueFromXml(*field, text) : std::string(text)});
   }
+}
+
+std::optional<std::string> Reader::fieldText(const xmlfields::ElementField& field, int32_t family,
+                                             size_t index, std::string_view element,
+                                             std::optional<long long> format) const {
+  std::vector<LastValue>& last = lastValues_[family == pjTask ? 0 : 1];
+  if (last.size() <= index) last.resize(index + 1);
+  LastValue& value = last[index];
+  if (!value.given || value.element != element || value.format != format) {
+    value.element = element;
+    value.format = format;
+    value.text = xmlfields::fieldText(field, element, format);
+    value.given = true;
+  }
+  return value.text;
 }
 
 // LinkLag is in tenths of a minute, except for the percentage formats 19 and 20.

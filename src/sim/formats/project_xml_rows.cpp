@@ -149,9 +149,40 @@ class DocumentRows : public XmlProjectSink {
       if (i + 1 < byId_.size() && byId_[i + 1]->id == byId_[i]->id) continue;
       const FieldInfo* f = fieldById(byId_[i]->id);
       if (!f || f->family != family) continue;
-      reader_.setField(f->id, byId_[i]->text, task, resource, kNowhere);
+      if (task && f->kind != FieldKind::Own) {
+        store(*task, *f, byId_[i]->text);
+      } else {
+        reader_.setField(f->id, byId_[i]->text, task, resource, kNowhere);
+      }
     }
   }
+
+  // A field the row keeps as text, as setTaskField keeps it, the value shown worked out once for
+  // each text in a row: a column of a schedule mostly repeats its values.
+  void store(TaskRow& row, const FieldInfo& f, const std::string& text) {
+    auto last = std::find_if(shown_.begin(), shown_.end(),
+                             [&](const Shown& s) { return s.field == &f; });
+    if (last == shown_.end()) last = shown_.insert(shown_.end(), Shown{&f, {}, {}, false});
+    if (!last->given || last->text != text) {
+      last->text = text;
+      last->shown = normaliseField(f, text);
+      last->given = true;
+    }
+    if (!last->shown) return;  // a value the field cannot take: skipped
+    if (*last->shown == defaultFieldText(f)) {
+      row.fields.erase(f.id);
+    } else {
+      row.fields[f.id] = *last->shown;
+    }
+  }
+
+  struct Shown {
+    const FieldInfo* field;
+    std::string text;
+    std::optional<std::string> shown;
+    bool given;
+  };
+  std::vector<Shown> shown_;
 
   ProjectReader reader_;
   std::string path_;
