@@ -95,7 +95,7 @@ class Reader {
               int32_t family, std::span<const xml_node> elements,
               std::span<const std::string_view> names, xml_node durationFormat) const;
   void skip(xml_node element, const std::string& why) const;
-  json lag(xml_node link) const;
+  json lag(xml_node amount, xml_node format) const;
   void links(std::vector<XmlLink>& out, const std::vector<xml_node>& links) const;
   void taskValues(XmlTaskValues& out, xml_node task, const auto& picked) const;
   void task(XmlTask& out, xml_node task, long long uid, const auto& picked) const;
@@ -124,6 +124,7 @@ class Reader {
   const xml::Document& document_;
   XmlProjectSink& sink_;
   mutable std::vector<LastValue> lastValues_[2];  // of task and of resource fields
+  mutable Picked<5> linkElements_;
   long long levelOffset_ = 0;
   mutable long long lastLevel_ = 0;
 
@@ -261,22 +262,28 @@ std::optional<std::string> Reader::fieldText(const xmlfields::ElementField& fiel
 }
 
 // LinkLag is in tenths of a minute, except for the percentage formats 19 and 20.
-json Reader::lag(xml_node link) const {
-  long long lag = integer(childNamed(link, "LinkLag"), -kMostTenths, kMostTenths).value_or(0);
-  long long format = integer(childNamed(link, "LagFormat")).value_or(7);
+json Reader::lag(xml_node amount, xml_node lagFormat) const {
+  long long lag = integer(amount, -kMostTenths, kMostTenths).value_or(0);
+  long long format = integer(lagFormat).value_or(7);
   if (format == 19 || format == 20) return std::to_string(lag) + "%";
   return minutesJson(static_cast<double>(lag) / 10);
 }
+
+constexpr std::array<std::string_view, 5> kLinkElements = {"CrossProject", "PredecessorUID",
+                                                            "Type", "LinkLag", "LagFormat"};
+enum LinkElement { kLinkCrossProject, kLinkUid, kLinkType, kLinkLag, kLinkLagFormat };
 
 // Links to tasks of other projects are not the application's: they stay in the document.
 void Reader::links(std::vector<XmlLink>& out, const std::vector<xml_node>& links) const {
   out.clear();
   for (xml_node link : links) {
     if (xml::localName(link) != "PredecessorLink") continue;
-    if (flag(childNamed(link, "CrossProject"))) continue;
-    long long uid = required(link, childNamed(link, "PredecessorUID"), "PredecessorUID");
-    auto type = static_cast<int32_t>(integer(childNamed(link, "Type"), 0, 3).value_or(1));
-    out.push_back({uid, type, lag(link)});
+    pick(linkElements_, link, kLinkElements);
+    const auto& p = linkElements_;
+    if (flag(p[kLinkCrossProject])) continue;
+    long long uid = required(link, p[kLinkUid], "PredecessorUID");
+    auto type = static_cast<int32_t>(integer(p[kLinkType], 0, 3).value_or(1));
+    out.push_back({uid, type, lag(p[kLinkLag], p[kLinkLagFormat])});
   }
 }
 

@@ -11,6 +11,7 @@
 #include "sim/formats/project_json_reader.hpp"
 #include "sim/formats/project_xml_sink.hpp"
 #include "sim/formats/world_json.hpp"
+#include "sim/formats/world_json_values.hpp"
 #include "sim/model/field_table.hpp"
 #include "sim/model/field_values.hpp"
 
@@ -102,15 +103,18 @@ class DocumentRows : public XmlProjectSink {
   void assignment(size_t task, const XmlAssignment& given) override {
     TaskRow& row = *project_->tasks[task];
     ResourceRow& resource = *reader_.resourcesByUid_.at(static_cast<int32_t>(given.resource));
-    std::string where = rowPlace("tasks", task) + ".assignments[" +
-                        std::to_string(row.assignments.size()) + "]";
+    // Put together only for a refusal: a task has one assignment or a few.
+    auto at = [&](const char* key) {
+      return rowPlace("tasks", task) + ".assignments[" + std::to_string(row.assignments.size()) +
+             "]." + key;
+    };
     for (const auto& other : row.assignments) {
-      if (other->resource == &resource) badWorld(where + ".resource", "assigned twice");
+      if (other->resource == &resource) badWorld(at("resource"), "assigned twice");
     }
-    Variant units = given.units.is_null() ? Variant(1) : unitsFrom(given.units, where + ".units");
-    Variant delay =
-        given.delay.is_null() ? Variant(0) : amountFrom(given.delay, where + ".delay", false);
-    reader_.assign(row, resource, std::move(units), amountFrom(given.work, where + ".work", false),
+    Variant units = given.units.is_null() ? Variant(1) : unitsFrom(given.units, at("units"));
+    Variant delay = given.delay.is_null() ? Variant(0) : amountFrom(given.delay, at("delay"), false);
+    // Work read from a document is a number of minutes, which is always an amount.
+    reader_.assign(row, resource, std::move(units), variantFromJson(given.work, "work"),
                    std::move(delay));
   }
 
