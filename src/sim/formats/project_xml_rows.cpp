@@ -146,8 +146,10 @@ class DocumentRows : public XmlProjectSink {
     if (given.empty()) return;
     byId_.clear();
     for (const XmlField& field : given) byId_.push_back(&field);
-    std::stable_sort(byId_.begin(), byId_.end(),
-                     [](const XmlField* a, const XmlField* b) { return a->id < b->id; });
+    // By id, and in document order within one id (the fields lie in that order in memory).
+    std::sort(byId_.begin(), byId_.end(), [](const XmlField* a, const XmlField* b) {
+      return a->id != b->id ? a->id < b->id : a < b;
+    });
     static const std::string kNowhere;  // lenient: a value skipped names no place
     for (size_t i = 0; i < byId_.size(); ++i) {
       if (i + 1 < byId_.size() && byId_[i + 1]->id == byId_[i]->id) continue;
