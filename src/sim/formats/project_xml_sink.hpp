@@ -40,7 +40,7 @@ struct XmlTaskValues {
 
 struct XmlLink {
   long long uid;
-  int32_t type;      // given only when not 1 (finish-to-start)
+  int32_t type;        // 0 FF, 1 FS, 2 SF, 3 SS
   nlohmann::json lag;  // minutes as a number, or "N%"; 0 for none
 };
 
