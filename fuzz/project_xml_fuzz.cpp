@@ -8,6 +8,7 @@
 // object, or is refused as well.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -69,6 +70,12 @@ void noBuiltInExtendedAttribute(const std::string& written) {
   }
 }
 
+// Where the text is put as a file: in memory, in a folder that exists (as a save checks).
+const std::string& filePath() {
+  static const std::string path = (std::filesystem::temp_directory_path() / "fuzz.xml").string();
+  return path;
+}
+
 // The text opened as a file is: straight into rows. Null when refused; the refusal goes to *why.
 nlohmann::json openedStraight(const std::string& text, std::string& why) {
   // The values skipped are named on standard error: kept out of the fuzzer's log.
@@ -81,8 +88,8 @@ nlohmann::json openedStraight(const std::string& text, std::string& why) {
     std::shared_ptr<sim::World> world = sim::World::load(nlohmann::json::object());
     sim::State& state = world->state();
     state.disk = sim::memoryDisk();
-    state.disk->writeWhole("fuzz.xml", text);
-    std::shared_ptr<sim::ProjectData> opened = sim::loadDocumentFile(state, "fuzz.xml", false);
+    state.disk->writeWhole(filePath(), text);
+    std::shared_ptr<sim::ProjectData> opened = sim::loadDocumentFile(state, filePath(), false);
     return sim::projectToJson(state, *opened, true);
   } catch (const AutomationError& e) {
     why = e.description();
@@ -102,7 +109,7 @@ bool openedAsXml(std::string_view text) {
 
 // The JSON object's project named as a file's is (its name and full name the file's).
 nlohmann::json heldAsFile(nlohmann::json project) {
-  project["fullName"] = "fuzz.xml";
+  project["fullName"] = filePath();
   project["name"] = "fuzz.xml";
   return held(project);
 }
