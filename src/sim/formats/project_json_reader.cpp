@@ -155,7 +155,8 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
       fullName.empty() ? "Project" + std::to_string(index + 1) : lastPart(fullName);
   auto p = startProject(textOf(project, "name", where, fallback), fullName);
   p->window = flagOf(project, "window", where, true);
-  datesOf(*p, dateOf(project, "start", where, p->start), dateOf(project, "finish", where, p->finish));
+  Date start = dateOf(project, "start", where, p->start);
+  datesOf(*p, start, dateOf(project, "finish", where, p->finish));
   // A world's projects start with the world's titles; a document opened has its own only.
   if (!fromFile) p->fieldTitles = state_.fieldTitles;
   if (auto t = project.find("fieldTitles"); t != project.end()) {
@@ -386,7 +387,8 @@ void ProjectReader::readAssignments(TaskRow& row, const json& list, const std::s
     }
     Variant units = 1;
     if (auto u = a.find("units"); u != a.end()) units = unitsFrom(*u, placeOf(place, "units"));
-    assign(row, *found->second, std::move(units), amountOf(a, "work", place, false),
+    Variant work = amountOf(a, "work", place, false);
+    assign(row, *found->second, std::move(units), std::move(work),
            amountOf(a, "delay", place, false));
   }
 }
