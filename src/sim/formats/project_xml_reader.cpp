@@ -53,12 +53,21 @@ struct Picked {
   xml_node operator[](size_t i) const { return first[i]; }
 };
 
+// The lengths of the names, a bit each (names of 64 characters or more are none of ours).
+template <size_t N>
+uint64_t lengthsOf(const std::array<std::string_view, N>& names) {
+  uint64_t lengths = 0;
+  for (std::string_view name : names) lengths |= uint64_t{1} << (name.size() & 63);
+  return lengths;
+}
+
 // Fills picked again for each row: its list of repeated children keeps its room.
 template <size_t N>
 void pick(Picked<N>& picked, xml_node parent, const std::array<std::string_view, N>& names,
           std::string_view repeated = {}, std::string_view repeated2 = {}) {
   picked.first.fill(xml_node());
   picked.repeated.clear();
+  const uint64_t lengths = lengthsOf(names);
   for (xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     std::string_view name = xml::localName(child);
@@ -66,6 +75,9 @@ void pick(Picked<N>& picked, xml_node parent, const std::array<std::string_view,
       picked.repeated.push_back(child);
       continue;
     }
+    // Most children of a row are none of the names (an ID, an OutlineNumber): their lengths say
+    // so at once.
+    if (name.size() >= 64 || !(lengths >> name.size() & 1)) continue;
     for (size_t i = 0; i < N; ++i) {
       if (name.size() == names[i].size() && name[0] == names[i][0] && name == names[i]) {
         if (!picked.first[i]) picked.first[i] = child;
