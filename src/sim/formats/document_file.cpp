@@ -108,7 +108,7 @@ std::FILE* createTemporary(const std::string& path, std::string& temporary) {
 
 bool isXmlFileName(const std::string& path) { return upper(lastPart(path)).ends_with(".XML"); }
 
-XmlProject readDocumentFile(const std::string& path, Disk& disk) {
+XmlProject readDocumentFile(const std::string& path, Disk& disk, XmlProjectSink* rows) {
   std::string text;
   try {
     text = disk.read(path, input::kMaxUserFileBytes, true);
@@ -119,9 +119,11 @@ XmlProject readDocumentFile(const std::string& path, Disk& disk) {
   if (isNativeText(text)) {
     document.project = readNative(path, text);
   } else {
-    document = parseProjectXmlKept(std::move(text), path);
+    document = rows ? readProjectXmlInto(std::move(text), path, *rows)
+                    : parseProjectXmlKept(std::move(text), path);
     // The application opens the document without them, and says which it left out.
     for (const std::string& skipped : document.skipped) std::cerr << skipped << '\n';
+    if (rows) return document;
   }
   document.project["fullName"] = path;
   document.project["name"] = lastPart(path);

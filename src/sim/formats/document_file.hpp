@@ -20,7 +20,9 @@ bool isXmlFileName(const std::string& path);
 
 // The PROJECT object of the file, with "fullName" the path and "name" its last part; for project
 // XML also the parsed document.
-XmlProject readDocumentFile(const std::string& path, Disk& disk = *localDisk());
+// With rows given, a project XML file is read into them instead, and its "project" is null.
+XmlProject readDocumentFile(const std::string& path, Disk& disk = *localDisk(),
+                            XmlProjectSink* rows = nullptr);
 // Writes the PROJECT object in the format of the file name; project XML into a copy of source
 // when there is one. The object is taken (moved in, it is not copied) and let go as soon as it
 // has been turned into the document.

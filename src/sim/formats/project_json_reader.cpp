@@ -46,13 +46,23 @@ std::string fieldText(const json& value, const std::string& where) {
 Variant amountOf(const json& object, const char* key, const std::string& where, bool percent) {
   auto it = object.find(key);
   if (it == object.end()) return Variant(0);
-  std::string place = placeOf(where, key);
-  Variant v = variantFromJson(*it, place);
-  if (!parseAmount(v, percent, percent)) badWorld(place, "expected minutes or a duration text");
-  return v;
+  return amountFrom(*it, placeOf(where, key), percent);
 }
 
 }  // namespace
+
+Variant amountFrom(const json& value, const std::string& where, bool percent) {
+  Variant v = variantFromJson(value, where);
+  if (!parseAmount(v, percent, percent)) badWorld(where, "expected minutes or a duration text");
+  return v;
+}
+
+// A number, or a number tagged with its type ({"Double": 2.0}, as an integral Double is saved).
+Variant unitsFrom(const json& value, const std::string& where) {
+  Variant units = variantFromJson(value, where);
+  if (!assignmentUnits(units)) badWorld(where, "expected a number");
+  return units;
+}
 
 [[noreturn]] void badWorld(const std::string& where, const std::string& what) {
   throw std::invalid_argument(where.empty() ? what : where + ": " + what);
@@ -140,20 +150,13 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   if (fromFile) {
     for (const auto& [key, value] : project.items()) fromFile_.insert(key);
   }
-  tasksByUid_.clear();
-  resourcesByUid_.clear();
-  lastLevel_ = 0;
   std::string fullName = textOf(project, "fullName", where);
   std::string fallback =
       fullName.empty() ? "Project" + std::to_string(index + 1) : lastPart(fullName);
-  auto p = state_.newProject(textOf(project, "name", where, fallback), fullName);
+  auto p = startProject(textOf(project, "name", where, fallback), fullName);
   p->window = flagOf(project, "window", where, true);
-  p->start = dateOf(project, "start", where, p->start);
-  p->finish = dateOf(project, "finish", where, p->finish);
-  p->summary->name = withoutExtension(p->name);
-  p->summary->start = p->start;
-  p->summary->finish = p->finish;
-  p->source = std::move(fileSource_);
+  Date start = dateOf(project, "start", where, p->start);
+  datesOf(*p, start, dateOf(project, "finish", where, p->finish));
   // A world's projects start with the world's titles; a document opened has its own only.
   if (!fromFile) p->fieldTitles = state_.fieldTitles;
   if (auto t = project.find("fieldTitles"); t != project.end()) {
@@ -179,14 +182,36 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   for (size_t i = 0; i < properties.size(); ++i) {
     readProperty(*p, properties[i], placeOf(where, "properties") + "[" + std::to_string(i) + "]");
   }
-  State::renumber(*p);
-  p->wbsFromOutline = hasOutlineWbs(*p);
-  linkInside();
+  completeProject(*p);
   p->nextTaskUid = static_cast<int32_t>(
       integerOf(project, "nextTaskUid", where, p->nextTaskUid, p->nextTaskUid, kMaxLong));
   p->nextResourceUid = static_cast<int32_t>(integerOf(
       project, "nextResourceUid", where, p->nextResourceUid, p->nextResourceUid, kMaxLong));
   return p;
+}
+
+std::shared_ptr<ProjectData> ProjectReader::startProject(const std::string& name,
+                                                         const std::string& fullName) {
+  tasksByUid_.clear();
+  resourcesByUid_.clear();
+  lastLevel_ = 0;
+  auto p = state_.newProject(name, fullName);
+  p->summary->name = withoutExtension(p->name);
+  p->source = std::move(fileSource_);
+  return p;
+}
+
+void ProjectReader::datesOf(ProjectData& p, Date start, Date finish) {
+  p.start = start;
+  p.finish = finish;
+  p.summary->start = start;
+  p.summary->finish = finish;
+}
+
+void ProjectReader::completeProject(ProjectData& p) {
+  State::renumber(p);
+  p.wbsFromOutline = hasOutlineWbs(p);
+  linkInside();
 }
 
 // The document a "file" names, with the other keys given in its place.
@@ -244,38 +269,48 @@ void ProjectReader::readTask(ProjectData& p, const json& task, const std::string
               {"uid", "name", "outlineLevel", "notes", "start", "finish", "priority", "type",
                "percentComplete", "wbs", "hyperlink", "hyperlinkAddress", "fields", "predecessors",
                "assignments", "subproject", "blank"});
-  auto row = std::make_shared<TaskRow>();
-  row->project = &p;
-  row->uid = static_cast<int32_t>(integerOf(task, "uid", where, p.nextTaskUid, 1, kMaxLong - 1));
-  if (!tasksByUid_.emplace(row->uid, row.get()).second) {
-    badWorld(placeOf(where, "uid"), "used by another task");
-  }
-  p.nextTaskUid = std::max(p.nextTaskUid, row->uid + 1);
+  auto row = newTask(p, integerOf(task, "uid", where, p.nextTaskUid, 1, kMaxLong - 1), where);
   row->blank = flagOf(task, "blank", where);
-  row->start = p.start;
-  row->finish = p.start;
-  row->outlineLevel =
-      static_cast<int32_t>(integerOf(task, "outlineLevel", where, 1, 1, lastLevel_ + 1));
-  if (!row->blank) lastLevel_ = row->outlineLevel;
-  p.tasks.push_back(row);
+  placeTask(p, row, integerOf(task, "outlineLevel", where, 1, 1, lastLevel_ + 1));
   readTaskValues(*row, task, where);
   if (!task.contains("finish")) row->finish = defaultFinish(row->start);
   readAssignments(*row, listOf(task, "assignments", where), placeOf(where, "assignments"));
   readPredecessors(*row, listOf(task, "predecessors", where), placeOf(where, "predecessors"));
-  row->subproject = textOf(task, "subproject", where);
+  insertAt(row, textOf(task, "subproject", where), where);
+}
+
+std::shared_ptr<TaskRow> ProjectReader::newTask(ProjectData& p, int64_t uid,
+                                                const std::string& where) {
+  if (uid < 1 || uid > kMaxLong - 1) {
+    badWorld(placeOf(where, "uid"), "expected a number from 1 to " + std::to_string(kMaxLong - 1));
+  }
+  auto row = std::make_shared<TaskRow>();
+  row->project = &p;
+  row->uid = static_cast<int32_t>(uid);
+  if (!tasksByUid_.emplace(row->uid, row.get()).second) {
+    badWorld(placeOf(where, "uid"), "used by another task");
+  }
+  p.nextTaskUid = std::max(p.nextTaskUid, row->uid + 1);
+  return row;
+}
+
+void ProjectReader::placeTask(ProjectData& p, const std::shared_ptr<TaskRow>& row, int64_t level) {
+  row->start = p.start;
+  row->finish = p.start;
+  row->outlineLevel = static_cast<int32_t>(level);
+  if (!row->blank) lastLevel_ = row->outlineLevel;
+  p.tasks.push_back(row);
+}
+
+void ProjectReader::insertAt(const std::shared_ptr<TaskRow>& row, std::string path,
+                             const std::string& where) {
+  row->subproject = std::move(path);
   if (!row->subproject.empty()) insertions.push_back({row, placeOf(where, "subproject")});
 }
 
 void ProjectReader::readTaskValues(TaskRow& row, const json& task, const std::string& where,
                                    bool named) {
-  if (named && task.contains("name")) {
-    std::string name = textOf(task, "name", where);
-    try {
-      setTaskName(row, name);
-    } catch (const AutomationError&) {
-      badWorld(placeOf(where, "name"), "too long");
-    }
-  }
+  if (named && task.contains("name")) nameTask(row, textOf(task, "name", where), where);
   row.notes = textOf(task, "notes", where, row.notes);
   row.wbs = textOf(task, "wbs", where, row.wbs);
   row.hyperlink = textOf(task, "hyperlink", where, row.hyperlink);
@@ -288,6 +323,14 @@ void ProjectReader::readTaskValues(TaskRow& row, const json& task, const std::st
       static_cast<int32_t>(integerOf(task, "percentComplete", where, row.percentComplete, 0, 100));
   if (auto f = task.find("fields"); f != task.end()) {
     readFields(pjTask, *f, placeOf(where, "fields"), &row, nullptr);
+  }
+}
+
+void ProjectReader::nameTask(TaskRow& row, std::string_view name, const std::string& where) {
+  try {
+    setTaskName(row, name);
+  } catch (const AutomationError&) {
+    badWorld(placeOf(where, "name"), "too long");
   }
 }
 
@@ -310,15 +353,19 @@ void ProjectReader::readFields(int32_t family, const json& fields, const std::st
       if (lenient_) continue;
       badWorld(place, "no such field");
     }
-    try {
-      std::string text = fieldText(value, place);
-      if (task)
-        setTaskField(state_, *task, *id, text);
-      else
-        setResourceField(*resource, *id, text);
-    } catch (const AutomationError&) {
-      if (!lenient_) badWorld(place, "not a value this field can take");
-    }
+    setField(*id, fieldText(value, place), task, resource, place);
+  }
+}
+
+void ProjectReader::setField(int32_t id, std::string_view text, TaskRow* task,
+                             ResourceRow* resource, const std::string& where) {
+  try {
+    if (task)
+      setTaskField(state_, *task, id, text);
+    else
+      setResourceField(*resource, id, text);
+  } catch (const AutomationError&) {
+    if (!lenient_) badWorld(where, "not a value this field can take");
   }
 }
 
@@ -338,21 +385,23 @@ void ProjectReader::readAssignments(TaskRow& row, const json& list, const std::s
     if (!assigned.insert(found->second).second) {
       badWorld(placeOf(place, "resource"), "assigned twice");
     }
-    auto assignment = std::make_shared<AssignmentRow>();
-    assignment->task = &row;
-    assignment->resource = found->second;
-    if (auto u = a.find("units"); u != a.end()) {
-      // A number, or a number tagged with its type ({"Double": 2.0}, as an integral Double is
-      // saved).
-      assignment->units = variantFromJson(*u, placeOf(place, "units"));
-      if (!assignmentUnits(assignment->units)) {
-        badWorld(placeOf(place, "units"), "expected a number");
-      }
-    }
-    assignment->work = amountOf(a, "work", place, false);
-    assignment->delay = amountOf(a, "delay", place, false);
-    row.assignments.push_back(std::move(assignment));
+    Variant units = 1;
+    if (auto u = a.find("units"); u != a.end()) units = unitsFrom(*u, placeOf(place, "units"));
+    Variant work = amountOf(a, "work", place, false);
+    assign(row, *found->second, std::move(units), std::move(work),
+           amountOf(a, "delay", place, false));
   }
+}
+
+void ProjectReader::assign(TaskRow& row, ResourceRow& resource, Variant units, Variant work,
+                           Variant delay) {
+  auto assignment = std::make_shared<AssignmentRow>();
+  assignment->task = &row;
+  assignment->resource = &resource;
+  assignment->units = std::move(units);
+  assignment->work = std::move(work);
+  assignment->delay = std::move(delay);
+  row.assignments.push_back(std::move(assignment));
 }
 
 void ProjectReader::readPredecessors(TaskRow& row, const json& list, const std::string& where) {
@@ -365,12 +414,16 @@ void ProjectReader::readPredecessors(TaskRow& row, const json& list, const std::
     auto type = static_cast<int32_t>(integerOf(link, "type", place, 1, 0, 3));
     Variant lag = amountOf(link, "lag", place, true);
     std::string project = textOf(link, "project", place);
-    auto self = row.shared_from_this();
     if (project.empty())
-      links_.push_back({self, uid, type, lag, place, lenient_});
+      addLink(row, uid, type, std::move(lag), place);
     else
-      outerLinks.push_back({self, project, uid, type, lag, place});
+      outerLinks.push_back({row.shared_from_this(), project, uid, type, lag, place});
   }
+}
+
+void ProjectReader::addLink(TaskRow& row, int32_t uid, int32_t type, Variant lag,
+                            std::string where) {
+  links_.push_back({row.shared_from_this(), uid, type, std::move(lag), std::move(where), lenient_});
 }
 
 // All at once, with the errors linking them one by one would give: the first fault in order.
@@ -399,25 +452,39 @@ void ProjectReader::linkInside() {
 
 void ProjectReader::readResource(ProjectData& p, const json& resource, const std::string& where) {
   checkObject(resource, where, {"uid", "name", "email", "type", "fields", "blank"});
-  auto row = std::make_shared<ResourceRow>();
-  row->project = &p;
-  row->uid =
-      static_cast<int32_t>(integerOf(resource, "uid", where, p.nextResourceUid, 1, kMaxLong - 1));
-  if (!resourcesByUid_.emplace(row->uid, row.get()).second) {
-    badWorld(placeOf(where, "uid"), "used by another resource");
-  }
-  p.nextResourceUid = std::max(p.nextResourceUid, row->uid + 1);
+  auto row = newResource(
+      p, integerOf(resource, "uid", where, p.nextResourceUid, 1, kMaxLong - 1), where);
   row->blank = flagOf(resource, "blank", where);
-  try {
-    setResourceName(*row, textOf(resource, "name", where));
-  } catch (const AutomationError&) {
-    badWorld(placeOf(where, "name"), "a resource name cannot hold '[', ']' or ','");
-  }
+  nameResource(*row, textOf(resource, "name", where), where);
   row->email = textOf(resource, "email", where);
   row->type = static_cast<int32_t>(integerOf(resource, "type", where, 0, 0, 2));
   p.resources.push_back(row);
   if (auto f = resource.find("fields"); f != resource.end()) {
     readFields(pjResource, *f, placeOf(where, "fields"), nullptr, row.get());
+  }
+}
+
+std::shared_ptr<ResourceRow> ProjectReader::newResource(ProjectData& p, int64_t uid,
+                                                        const std::string& where) {
+  if (uid < 1 || uid > kMaxLong - 1) {
+    badWorld(placeOf(where, "uid"), "expected a number from 1 to " + std::to_string(kMaxLong - 1));
+  }
+  auto row = std::make_shared<ResourceRow>();
+  row->project = &p;
+  row->uid = static_cast<int32_t>(uid);
+  if (!resourcesByUid_.emplace(row->uid, row.get()).second) {
+    badWorld(placeOf(where, "uid"), "used by another resource");
+  }
+  p.nextResourceUid = std::max(p.nextResourceUid, row->uid + 1);
+  return row;
+}
+
+void ProjectReader::nameResource(ResourceRow& row, std::string_view name,
+                                 const std::string& where) {
+  try {
+    setResourceName(row, name);
+  } catch (const AutomationError&) {
+    badWorld(placeOf(where, "name"), "a resource name cannot hold '[', ']' or ','");
   }
 }
 

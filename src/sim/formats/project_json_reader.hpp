@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,16 @@ Date dateOf(const nlohmann::json& object, const char* key, const std::string& wh
             Date otherwise);
 const nlohmann::json& listOf(const nlohmann::json& object, const char* key,
                              const std::string& where);
+
+// A lag, work or delay (minutes, a duration text, with percent a text such as "50%"), and an
+// assignment's units.
+Variant amountFrom(const nlohmann::json& value, const std::string& where, bool percent);
+Variant unitsFrom(const nlohmann::json& value, const std::string& where);
+
+class ProjectReader;
+// The projects a document's tasks insert: the loaded ones of their file names, else read from
+// their files when they can be (without a window).
+void loadInsertedDocuments(State& state, const ProjectReader& reader);
 
 class ProjectReader {
  public:
@@ -73,6 +84,29 @@ class ProjectReader {
     std::string where;
     bool lenient;
   };
+
+  friend class DocumentRows;  // a project XML document read straight into rows
+
+  // The pieces a project is read from, whether its values come from the world's objects or
+  // straight from a document's; each refusal names the place given (a row's "tasks[3]").
+  std::shared_ptr<ProjectData> startProject(const std::string& name, const std::string& fullName);
+  void datesOf(ProjectData& p, Date start, Date finish);
+  std::shared_ptr<TaskRow> newTask(ProjectData& p, int64_t uid, const std::string& where);
+  // The row after the others, with its outline level (checked by the caller) and the project's
+  // start.
+  void placeTask(ProjectData& p, const std::shared_ptr<TaskRow>& row, int64_t level);
+  void nameTask(TaskRow& row, std::string_view name, const std::string& where);
+  void insertAt(const std::shared_ptr<TaskRow>& row, std::string path, const std::string& where);
+  std::shared_ptr<ResourceRow> newResource(ProjectData& p, int64_t uid, const std::string& where);
+  void nameResource(ResourceRow& row, std::string_view name, const std::string& where);
+  // A field by id; a value it cannot take is refused, or skipped while lenient.
+  void setField(int32_t id, std::string_view text, TaskRow* task, ResourceRow* resource,
+                const std::string& where);
+  void assign(TaskRow& row, ResourceRow& resource, Variant units, Variant work, Variant delay);
+  // A link from the task of that unique ID in this project, made once every row is read.
+  void addLink(TaskRow& row, int32_t uid, int32_t type, Variant lag, std::string where);
+  // Numbers, the WBS codes and the links, once every row is read.
+  void completeProject(ProjectData& p);
 
   nlohmann::json withFile(const nlohmann::json& project, const std::string& where);
   void readSummary(ProjectData& p, const nlohmann::json& summary, const std::string& where);

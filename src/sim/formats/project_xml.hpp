@@ -40,6 +40,10 @@ struct XmlProject {
   std::vector<std::string> skipped;
 };
 XmlProject parseProjectXmlKept(std::string text, const std::string& subject);
+// The same handing each value to the sink as the document is walked (project_xml_sink.hpp), with
+// no PROJECT object: "project" comes back empty. What the sink raises goes through.
+class XmlProjectSink;
+XmlProject readProjectXmlInto(std::string text, const std::string& subject, XmlProjectSink& sink);
 // The project written into a copy of the document it was opened from (none: a new document).
 std::string formatProjectXml(const nlohmann::json& project, const xml::Document* source);
 // The same for saving large projects: the document is built here (raising what formatting

@@ -21,6 +21,9 @@ bool projectXmlSupported() { return false; }
 nlohmann::json parseProjectXml(std::string_view) { absent("the text"); }
 std::string formatProjectXml(const nlohmann::json&) { absent("the project"); }
 XmlProject parseProjectXmlKept(std::string, const std::string& subject) { absent(subject); }
+XmlProject readProjectXmlInto(std::string, const std::string& subject, XmlProjectSink&) {
+  absent(subject);
+}
 std::string formatProjectXml(const nlohmann::json&, const xml::Document*) { absent("the project"); }
 TextProducer projectXmlText(nlohmann::json&&, const xml::Document*) { absent("the project"); }
 nlohmann::json readProjectXml(const std::string& path) { absent(path); }

@@ -1,5 +1,6 @@
 #include "sim/formats/project_xml_forms.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -54,19 +55,25 @@ nlohmann::json minutesJson(double minutes) {
   return minutes;
 }
 
-std::optional<std::string> normalDate(std::string_view text) {
+bool normalDate(std::string_view text, std::array<char, 19>& out) {
   text = xml::trimSpace(text);
   bool date = text.size() >= 10 && isDigits(text, 0, 4) && text[4] == '-' && isDigits(text, 5, 2) &&
               text[7] == '-' && isDigits(text, 8, 2);
-  if (!date) return std::nullopt;
-  if (text.size() == 10) return std::string(text) + "T00:00:00";
+  if (!date) return false;
   bool time = text.size() >= 16 && text[10] == 'T' && isDigits(text, 11, 2) && text[13] == ':' &&
               isDigits(text, 14, 2);
-  if (time && text.size() == 16) return std::string(text) + ":00";
-  if (time && text.size() == 19 && text[16] == ':' && isDigits(text, 17, 2)) {
-    return std::string(text);
-  }
-  return std::nullopt;
+  bool seconds = time && text.size() == 19 && text[16] == ':' && isDigits(text, 17, 2);
+  if (text.size() != 10 && !(time && text.size() == 16) && !seconds) return false;
+  constexpr std::string_view kMidnight = "T00:00:00";
+  std::copy(text.begin(), text.end(), out.begin());
+  std::copy(kMidnight.begin() + (text.size() - 10), kMidnight.end(), out.begin() + text.size());
+  return true;
+}
+
+std::optional<std::string> normalDate(std::string_view text) {
+  std::array<char, 19> out;
+  if (!normalDate(text, out)) return std::nullopt;
+  return std::string(out.data(), out.size());
 }
 
 long long outlineLevelOffset(pugi::xml_node tasks) {

@@ -3,6 +3,7 @@
 // XML Schema writes them, and custom field values (ExtendedAttribute) in the document's form
 // (flags 0/1, durations "PT16H0M0S" with a format, ISO dates, costs in hundredths) against the
 // form the application shows ("Yes", "2 days", "1/6/2025 8:00 AM", "$1,234.50").
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -26,6 +27,8 @@ std::optional<double> parseNumber(std::string_view text);
 nlohmann::json minutesJson(double minutes);
 // "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS" as "YYYY-MM-DDTHH:MM:SS".
 std::optional<std::string> normalDate(std::string_view text);
+// The same into a buffer: false for text that is no such date.
+bool normalDate(std::string_view text, std::array<char, 19>& out);
 
 // 1 when the document counts outline levels from 0 at the top (its first task other than the
 // summary task, UID 0, and blank rows at level 0), as other producers write them; else 0.

@@ -15,6 +15,7 @@
 #include "msproject/automation.hpp"
 #include "sim/formats/project_xml_fields.hpp"
 #include "sim/formats/project_xml_forms.hpp"
+#include "sim/formats/project_xml_sink.hpp"
 #include "sim/formats/units.hpp"
 #include "sim/formats/xml_document.hpp"
 #include "sim/formats/xml_schema_values.hpp"
@@ -52,10 +53,21 @@ struct Picked {
   xml_node operator[](size_t i) const { return first[i]; }
 };
 
+// The lengths of the names, a bit each (names of 64 characters or more are none of ours).
 template <size_t N>
-Picked<N> pick(xml_node parent, const std::array<std::string_view, N>& names,
-               std::string_view repeated = {}, std::string_view repeated2 = {}) {
-  Picked<N> picked;
+uint64_t lengthsOf(const std::array<std::string_view, N>& names) {
+  uint64_t lengths = 0;
+  for (std::string_view name : names) lengths |= uint64_t{1} << (name.size() & 63);
+  return lengths;
+}
+
+// Fills picked again for each row: its list of repeated children keeps its room.
+template <size_t N>
+void pick(Picked<N>& picked, xml_node parent, const std::array<std::string_view, N>& names,
+          std::string_view repeated = {}, std::string_view repeated2 = {}) {
+  picked.first.fill(xml_node());
+  picked.repeated.clear();
+  const uint64_t lengths = lengthsOf(names);
   for (xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     std::string_view name = xml::localName(child);
@@ -63,6 +75,9 @@ Picked<N> pick(xml_node parent, const std::array<std::string_view, N>& names,
       picked.repeated.push_back(child);
       continue;
     }
+    // Most children of a row are none of the names (an ID, an OutlineNumber): their lengths say
+    // so at once.
+    if (name.size() >= 64 || !(lengths >> name.size() & 1)) continue;
     for (size_t i = 0; i < N; ++i) {
       if (name.size() == names[i].size() && name[0] == names[i][0] && name == names[i]) {
         if (!picked.first[i]) picked.first[i] = child;
@@ -70,13 +85,12 @@ Picked<N> pick(xml_node parent, const std::array<std::string_view, N>& names,
       }
     }
   }
-  return picked;
 }
 
 class Reader {
  public:
-  explicit Reader(const xml::Document& document) : document_(document) {}
-  json project(xml_node root);
+  Reader(const xml::Document& document, XmlProjectSink& sink) : document_(document), sink_(sink) {}
+  void project(xml_node root);
 
  private:
   std::string at(xml_node e) const {
@@ -84,36 +98,50 @@ class Reader {
   }
   std::optional<long long> integer(xml_node child, long long least = LLONG_MIN,
                                    long long most = LLONG_MAX) const;
-  void copyDate(json& to, const char* key, xml_node from) const;
-  void outlineLevel(json& row, xml_node element) const;
+  std::optional<XmlDate> date(xml_node from) const;
+  std::optional<long long> outlineLevel(xml_node element) const;
   long long required(xml_node parent, xml_node child, std::string_view name) const;
-  bool flag(xml_node parent, xml_node child) const;
+  bool flag(xml_node child) const;
   std::optional<int32_t> fieldId(xml_node attribute) const;
-  json fields(xml_node row, const std::vector<xml_node>& attributes, int32_t family,
-              std::span<const xml_node> elements, std::span<const std::string_view> names,
-              xml_node durationFormat) const;
+  void fields(std::vector<XmlField>& out, xml_node row, const std::vector<xml_node>& attributes,
+              int32_t family, std::span<const xml_node> elements,
+              std::span<const std::string_view> names, xml_node durationFormat) const;
   void skip(xml_node element, const std::string& why) const;
-  json lag(xml_node link) const;
-  json predecessors(const std::vector<xml_node>& links) const;
-  void taskValues(json& row, xml_node task, const auto& picked) const;
-  json task(xml_node task, long long uid, const auto& picked) const;
-  json resource(xml_node resource, long long uid, const auto& picked) const;
-  json assignment(xml_node assignment, long long resourceUid, const auto& picked) const;
-  json summary(xml_node root, xml_node summaryTask) const;
-  json tasks(xml_node root, xml_node& summaryTask, std::unordered_map<long long, size_t>& rows);
-  json resources(xml_node root, std::unordered_set<long long>& known) const;
-  void attachAssignments(xml_node root, json& tasks,
-                         const std::unordered_map<long long, size_t>& rows,
-                         const std::unordered_set<long long>& resources) const;
-  json fieldTitles(xml_node root) const;
+  json lag(xml_node amount, xml_node format) const;
+  void links(std::vector<XmlLink>& out, const std::vector<xml_node>& links) const;
+  void taskValues(XmlTaskValues& out, xml_node task, const auto& picked) const;
+  void task(XmlTask& out, xml_node task, long long uid, const auto& picked) const;
+  void resource(XmlResource& out, xml_node resource, long long uid, const auto& picked) const;
+  XmlAssignment assignment(long long resourceUid, const auto& picked) const;
+  void summary(xml_node root, xml_node summaryTask) const;
+  void tasks(xml_node root, xml_node& summaryTask, std::unordered_map<long long, size_t>& rows);
+  void resources(xml_node root, std::unordered_set<long long>& known) const;
+  void assignments(xml_node root, const std::unordered_map<long long, size_t>& rows,
+                   const std::unordered_set<long long>& resources) const;
+  std::vector<std::pair<int32_t, std::string_view>> fieldTitles(xml_node root) const;
   void checkRoot(xml_node root) const;
 
+  // The text each element field was last read from, and what it gave: a column of a schedule
+  // mostly repeats its values, each of which is worked out once.
+  struct LastValue {
+    std::string element;
+    std::optional<long long> format;
+    std::optional<std::string> text;
+    bool given = false;
+  };
+  std::optional<std::string> fieldText(const xmlfields::ElementField& field, int32_t family,
+                                       size_t index, std::string_view element,
+                                       std::optional<long long> format) const;
+
   const xml::Document& document_;
+  XmlProjectSink& sink_;
+  mutable std::vector<LastValue> lastValues_[2];  // of task and of resource fields
+  mutable Picked<5> linkElements_;
   long long levelOffset_ = 0;
   mutable long long lastLevel_ = 0;
 
  public:
-  // The values skipped, each with its line and element.
+  // The values skipped, each with its line and element, in document order.
   mutable std::vector<std::string> skipped;
 };
 
@@ -151,31 +179,34 @@ long long Reader::required(xml_node parent, xml_node child, std::string_view nam
   return *value;
 }
 
-bool Reader::flag(xml_node parent, xml_node child) const {
+bool Reader::flag(xml_node child) const {
   if (!child) return false;
   std::string_view text = xml::trimSpace(child.child_value());
   if (text == "1" || text == "true") return true;
   if (text == "0" || text == "false" || text.empty()) return false;
-  (void)parent;
   skip(child, "is not a boolean");
   return false;
 }
 
-void copyText(json& to, const char* key, xml_node from) {
-  if (from) to[key] = from.child_value();
+std::optional<std::string_view> textOf(xml_node from) {
+  if (!from) return std::nullopt;
+  return std::string_view(from.child_value());
 }
 
 // A date the application takes (years 100 to 9999); another is skipped.
-void Reader::copyDate(json& to, const char* key, xml_node from) const {
-  if (!from) return;
-  auto date = normalDate(from.child_value());
-  if (date && !parseIsoDate(*date)) date.reset();
-  if (date && parseIsoDate(*date)->serial < kFirstDay) date.reset();
-  if (!date) {
-    skip(from, "is not a date");
-    return;
+std::optional<XmlDate> Reader::date(xml_node from) const {
+  if (!from) return std::nullopt;
+  XmlDate out;
+  std::optional<Date> date;
+  if (normalDate(from.child_value(), out.text)) {
+    date = parseIsoDate(std::string_view(out.text.data(), out.text.size()));
   }
-  to[key] = *date;
+  if (!date || date->serial < kFirstDay) {
+    skip(from, "is not a date");
+    return std::nullopt;
+  }
+  out.date = *date;
+  return out;
 }
 
 // The FieldID of an ExtendedAttribute element; nothing without one, or for any other text than a
@@ -189,15 +220,16 @@ std::optional<int32_t> Reader::fieldId(xml_node attribute) const {
 }
 
 // The fields with elements of their own (project_xml_fields.hpp) and the custom fields'
-// ExtendedAttribute children: field id (decimal text) -> the value as the field takes it. A value
-// a field cannot take is skipped, and named. An ExtendedAttribute of a built-in field is not the
-// application's (it stays in the document).
+// ExtendedAttribute children, each with the value as the field takes it. A value a field cannot
+// take is skipped, and named. An ExtendedAttribute of a built-in field is not the application's
+// (it stays in the document).
 // The elements are those of the names as the row's one pass over its children found them, in the
 // order of elementFields (a field not among the names is looked up).
-json Reader::fields(xml_node row, const std::vector<xml_node>& attributes, int32_t family,
+void Reader::fields(std::vector<XmlField>& out, xml_node row,
+                    const std::vector<xml_node>& attributes, int32_t family,
                     std::span<const xml_node> elements, std::span<const std::string_view> names,
                     xml_node durationFormat) const {
-  json out = json::object();
+  out.clear();
   std::optional<long long> format;
   if (durationFormat) format = parseInteger(durationFormat.child_value());
   auto fieldsOfFamily = xmlfields::elementFields(family);
@@ -207,12 +239,12 @@ json Reader::fields(xml_node row, const std::vector<xml_node>& attributes, int32
                            ? elements[i]
                            : childNamed(row, field.element);
     if (!element) continue;
-    auto text = xmlfields::fieldText(field, element.child_value(), format);
+    auto text = fieldText(field, family, i, element.child_value(), format);
     if (!text) {
       skip(element, "is not a value of the field");
       continue;
     }
-    if (*text != defaultFieldText(*fieldById(field.id))) out[std::to_string(field.id)] = *text;
+    if (*text != defaultFieldText(*fieldById(field.id))) out.push_back({field.id, *text});
   }
   for (xml_node attribute : attributes) {
     if (xml::localName(attribute) != "ExtendedAttribute") continue;
@@ -221,34 +253,50 @@ json Reader::fields(xml_node row, const std::vector<xml_node>& attributes, int32
     xml_node value = childNamed(attribute, "Value");
     const FieldInfo* field = fieldById(*id);
     if (field && !field->custom) continue;
-    std::string text = value ? value.child_value() : "";
-    out[std::to_string(*id)] = field ? fieldValueFromXml(*field, text) : text;
+    std::string_view text = value ? value.child_value() : "";
+    out.push_back({*id, field ? fieldValueFromXml(*field, text) : std::string(text)});
   }
-  return out;
+}
+
+std::optional<std::string> Reader::fieldText(const xmlfields::ElementField& field, int32_t family,
+                                             size_t index, std::string_view element,
+                                             std::optional<long long> format) const {
+  std::vector<LastValue>& last = lastValues_[family == pjTask ? 0 : 1];
+  if (last.size() <= index) last.resize(index + 1);
+  LastValue& value = last[index];
+  if (!value.given || value.element != element || value.format != format) {
+    value.element = element;
+    value.format = format;
+    value.text = xmlfields::fieldText(field, element, format);
+    value.given = true;
+  }
+  return value.text;
 }
 
 // LinkLag is in tenths of a minute, except for the percentage formats 19 and 20.
-json Reader::lag(xml_node link) const {
-  long long lag = integer(childNamed(link, "LinkLag"), -kMostTenths, kMostTenths).value_or(0);
-  long long format = integer(childNamed(link, "LagFormat")).value_or(7);
+json Reader::lag(xml_node amount, xml_node lagFormat) const {
+  long long lag = integer(amount, -kMostTenths, kMostTenths).value_or(0);
+  long long format = integer(lagFormat).value_or(7);
   if (format == 19 || format == 20) return std::to_string(lag) + "%";
   return minutesJson(static_cast<double>(lag) / 10);
 }
 
+constexpr std::array<std::string_view, 5> kLinkElements = {"CrossProject", "PredecessorUID",
+                                                            "Type", "LinkLag", "LagFormat"};
+enum LinkElement { kLinkCrossProject, kLinkUid, kLinkType, kLinkLag, kLinkLagFormat };
+
 // Links to tasks of other projects are not the application's: they stay in the document.
-json Reader::predecessors(const std::vector<xml_node>& links) const {
-  json out = json::array();
+void Reader::links(std::vector<XmlLink>& out, const std::vector<xml_node>& links) const {
+  out.clear();
   for (xml_node link : links) {
     if (xml::localName(link) != "PredecessorLink") continue;
-    if (flag(link, childNamed(link, "CrossProject"))) continue;
-    json item = {{"uid", required(link, childNamed(link, "PredecessorUID"), "PredecessorUID")}};
-    if (long long type = integer(childNamed(link, "Type"), 0, 3).value_or(1); type != 1) {
-      item["type"] = type;
-    }
-    if (json amount = lag(link); amount != json(0)) item["lag"] = std::move(amount);
-    out.push_back(std::move(item));
+    pick(linkElements_, link, kLinkElements);
+    const auto& p = linkElements_;
+    if (flag(p[kLinkCrossProject])) continue;
+    long long uid = required(link, p[kLinkUid], "PredecessorUID");
+    auto type = static_cast<int32_t>(integer(p[kLinkType], 0, 3).value_or(1));
+    out.push_back({uid, type, lag(p[kLinkLag], p[kLinkLagFormat])});
   }
-  return out;
 }
 
 constexpr std::array<std::string_view, 21> kTaskElements = {
@@ -277,31 +325,32 @@ enum TaskElement {
   kTaskFields
 };
 
+// A number other than the application's default; another is skipped as integer() skips it.
+std::optional<int32_t> unlessDefault(std::optional<long long> value, long long otherwise) {
+  if (!value || *value == otherwise) return std::nullopt;
+  return static_cast<int32_t>(*value);
+}
+
 // The values of a task that the summary task has as well.
-void Reader::taskValues(json& row, xml_node task, const auto& p) const {
-  copyText(row, "notes", p[kTaskNotes]);
-  copyDate(row, "start", p[kTaskStart]);
-  copyDate(row, "finish", p[kTaskFinish]);
+void Reader::taskValues(XmlTaskValues& out, xml_node task, const auto& p) const {
+  out.notes = textOf(p[kTaskNotes]);
+  out.start = date(p[kTaskStart]);
+  out.finish = date(p[kTaskFinish]);
   // Values the application takes by default are left out: a large document is read faster.
-  if (auto v = integer(p[kTaskPriority], 0, 1000); v && *v != 500) row["priority"] = *v;
-  if (auto v = integer(p[kTaskType], 0, 2); v && *v != 0) row["type"] = *v;
-  if (auto v = integer(p[kTaskPercentComplete], 0, 100); v && *v != 0) {
-    row["percentComplete"] = *v;
-  }
-  copyText(row, "wbs", p[kTaskWbs]);
-  copyText(row, "hyperlink", p[kTaskHyperlink]);
-  copyText(row, "hyperlinkAddress", p[kTaskHyperlinkAddress]);
+  out.priority = unlessDefault(integer(p[kTaskPriority], 0, 1000), 500);
+  out.type = unlessDefault(integer(p[kTaskType], 0, 2), 0);
+  out.percentComplete = unlessDefault(integer(p[kTaskPercentComplete], 0, 100), 0);
+  out.wbs = textOf(p[kTaskWbs]);
+  out.hyperlink = textOf(p[kTaskHyperlink]);
+  out.hyperlinkAddress = textOf(p[kTaskHyperlinkAddress]);
   std::span<const xml_node> elements(p.first.begin() + kTaskFields, p.first.end());
   std::span<const std::string_view> names(kTaskElements.begin() + kTaskFields, kTaskElements.end());
-  if (json f = fields(task, p.repeated, pjTask, elements, names, p[kTaskDurationFormat]);
-      !f.empty()) {
-    row["fields"] = std::move(f);
-  }
+  fields(out.fields, task, p.repeated, pjTask, elements, names, p[kTaskDurationFormat]);
 }
 
 // Outline levels counted from 0 at the top (as other producers write them) are read one deeper;
 // a level deeper than one below the row before is skipped (the row goes to the top level).
-void Reader::outlineLevel(json& row, xml_node element) const {
+std::optional<long long> Reader::outlineLevel(xml_node element) const {
   auto level = integer(element);
   if (level) {
     *level += levelOffset_;
@@ -310,30 +359,29 @@ void Reader::outlineLevel(json& row, xml_node element) const {
       level.reset();
     }
   }
-  if (level) row["outlineLevel"] = *level;
   lastLevel_ = level.value_or(1);
+  return level;
 }
 
-json Reader::task(xml_node task, long long uid, const auto& p) const {
-  json row = {{"uid", uid}};
-  if (flag(task, p[kTaskIsNull])) {
-    row["blank"] = true;
-    return row;
-  }
+void Reader::task(XmlTask& out, xml_node task, long long uid, const auto& p) const {
+  out.uid = uid;
+  out.blank = flag(p[kTaskIsNull]);
+  if (out.blank) return;
+  out.name.reset();
   if (xml_node name = p[kTaskName]; name && textLength(name.child_value()) > 255) {
     skip(name, "is longer than a task name (255 characters)");
   } else {
-    copyText(row, "name", name);
+    out.name = textOf(name);
   }
-  outlineLevel(row, p[kTaskOutlineLevel]);
-  taskValues(row, task, p);
-  if (json links = predecessors(p.repeated); !links.empty()) row["predecessors"] = std::move(links);
+  out.outlineLevel = outlineLevel(p[kTaskOutlineLevel]);
+  taskValues(out.values, task, p);
+  links(out.links, p.repeated);
+  out.subproject.reset();
   xml_node subproject = p[kTaskSubprojectName];
-  if (flag(task, p[kTaskIsSubproject]) && subproject &&
+  if (flag(p[kTaskIsSubproject]) && subproject &&
       !xml::trimSpace(subproject.child_value()).empty()) {
-    row["subproject"] = subproject.child_value();
+    out.subproject = subproject.child_value();
   }
-  return row;
 }
 
 constexpr std::array<std::string_view, 18> kResourceElements = {
@@ -344,27 +392,23 @@ constexpr std::array<std::string_view, 18> kResourceElements = {
 enum ResourceElement { kResUid, kResIsNull, kResName, kResEmail, kResType, kResIsCost, kResFields };
 
 // XML Type 1 is a work resource, 0 a material one; IsCostResource makes a cost resource.
-json Reader::resource(xml_node resource, long long uid, const auto& p) const {
-  json row = {{"uid", uid}};
-  if (flag(resource, p[kResIsNull])) {
-    row["blank"] = true;
-    return row;
-  }
-  copyText(row, "name", p[kResName]);
-  copyText(row, "email", p[kResEmail]);
+void Reader::resource(XmlResource& out, xml_node resource, long long uid, const auto& p) const {
+  out.uid = uid;
+  out.blank = flag(p[kResIsNull]);
+  if (out.blank) return;
+  out.name = textOf(p[kResName]);
+  out.email = textOf(p[kResEmail]);
   auto type = integer(p[kResType], 0, 2);
-  if (flag(resource, p[kResIsCost]) || type == 2) {
-    row["type"] = 2;
+  out.type.reset();
+  if (flag(p[kResIsCost]) || type == 2) {
+    out.type = 2;
   } else if (type == 0 || type == 1) {
-    row["type"] = 1 - *type;
+    out.type = static_cast<int32_t>(1 - *type);
   }
   std::span<const xml_node> elements(p.first.begin() + kResFields, p.first.end());
   std::span<const std::string_view> names(kResourceElements.begin() + kResFields,
                                           kResourceElements.end());
-  if (json f = fields(resource, p.repeated, pjResource, elements, names, xml_node()); !f.empty()) {
-    row["fields"] = std::move(f);
-  }
-  return row;
+  fields(out.fields, resource, p.repeated, pjResource, elements, names, xml_node());
 }
 
 constexpr std::array<std::string_view, 6> kAssignmentElements = {"UID",  "TaskUID", "ResourceUID",
@@ -379,8 +423,7 @@ json unitsJson(double units) {
   return json(units);
 }
 
-json Reader::assignment(xml_node assignment, long long resourceUid, const auto& p) const {
-  (void)assignment;
+XmlAssignment Reader::assignment(long long resourceUid, const auto& p) const {
   double work = 0;
   if (xml_node text = p[kAsgWork]) {
     auto minutes = units::isoMinutes(xml::trimSpace(text.child_value()));
@@ -392,30 +435,26 @@ json Reader::assignment(xml_node assignment, long long resourceUid, const auto& 
   }
   auto tenths = integer(p[kAsgDelay], 0, kMostTenths);
   double delay = static_cast<double>(tenths.value_or(0)) / 10;
-  json out = {{"resource", resourceUid}, {"work", minutesJson(work)}};
-  if (delay != 0) out["delay"] = minutesJson(delay);
+  XmlAssignment out{resourceUid, minutesJson(work), nullptr, nullptr};
+  if (delay != 0) out.delay = minutesJson(delay);
   if (xml_node units = p[kAsgUnits]) {
     auto value = parseNumber(units.child_value());
     if (!value || *value < 0) {
       skip(units, "is not a number of units");
     } else if (*value != 1) {
-      out["units"] = unitsJson(*value);
+      out.units = unitsJson(*value);
     }
   }
   return out;
 }
 
-// The children of the collection element `list` that are `item` elements.
-std::vector<xml_node> itemsOf(xml_node root, std::string_view list, std::string_view item) {
-  std::vector<xml_node> items;
+// Each child of the collection element `list` that is an `item` element.
+void eachItem(xml_node root, std::string_view list, std::string_view item, const auto& visit) {
   if (xml_node parent = childNamed(root, list)) {
     for (xml_node child = parent.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element && xml::localName(child) == item) {
-        items.push_back(child);
-      }
+      if (child.type() == pugi::node_element && xml::localName(child) == item) visit(child);
     }
   }
-  return items;
 }
 
 void Reader::checkRoot(xml_node root) const {
@@ -434,120 +473,225 @@ void Reader::checkRoot(xml_node root) const {
 }
 
 // The summary task's name is the document ID; without one the title, else the Name element.
-json Reader::summary(xml_node root, xml_node summaryTask) const {
-  json out = json::object();
+void Reader::summary(xml_node root, xml_node summaryTask) const {
   xml_node name = summaryTask ? childNamed(summaryTask, "Name") : xml_node();
   if (!name) name = childNamed(root, "Title");
   if (!name) name = childNamed(root, "Name");
-  if (name) out["name"] = name.child_value();
-  if (summaryTask)
-    taskValues(out, summaryTask, pick(summaryTask, kTaskElements, "ExtendedAttribute"));
-  return out;
+  if (!summaryTask) return sink_.summary(textOf(name), nullptr);
+  Picked<kTaskElements.size()> picked;
+  pick(picked, summaryTask, kTaskElements, "ExtendedAttribute");
+  XmlTaskValues values;
+  taskValues(values, summaryTask, picked);
+  sink_.summary(textOf(name), &values);
 }
 
-json Reader::fieldTitles(xml_node root) const {
-  json titles = json::object();
-  for (xml_node definition : itemsOf(root, "ExtendedAttributes", "ExtendedAttribute")) {
+std::vector<std::pair<int32_t, std::string_view>> Reader::fieldTitles(xml_node root) const {
+  std::vector<std::pair<int32_t, std::string_view>> titles;
+  eachItem(root, "ExtendedAttributes", "ExtendedAttribute", [&](xml_node definition) {
     xml_node alias = childNamed(definition, "Alias");
     auto id = fieldId(definition);
-    if (id && alias && *alias.child_value()) titles[std::to_string(*id)] = alias.child_value();
-  }
+    if (id && alias && *alias.child_value()) titles.emplace_back(*id, alias.child_value());
+  });
   return titles;
 }
 
-// Drops links to tasks the document does not hold (or holds as blank rows).
-void dropUnknownLinks(json& tasks, const std::unordered_set<long long>& known) {
-  for (json& task : tasks) {
-    auto links = task.find("predecessors");
-    if (links == task.end()) continue;
-    json kept = json::array();
-    for (json& link : *links) {
-      if (known.count(link["uid"].get<long long>())) kept.push_back(std::move(link));
-    }
-    if (kept.empty()) {
-      task.erase("predecessors");
-    } else {
-      *links = std::move(kept);
-    }
-  }
-}
-
-json Reader::tasks(xml_node root, xml_node& summaryTask,
+void Reader::tasks(xml_node root, xml_node& summaryTask,
                    std::unordered_map<long long, size_t>& rows) {
-  json out = json::array();
-  std::unordered_set<long long> known;
   levelOffset_ = outlineLevelOffset(childNamed(root, "Tasks"));
-  for (xml_node task : itemsOf(root, "Tasks", "Task")) {
-    auto p = pick(task, kTaskElements, "PredecessorLink", "ExtendedAttribute");
-    long long uid = required(task, p[kTaskUid], "UID");
+  Picked<kTaskElements.size()> picked;
+  XmlTask row;
+  size_t count = 0;
+  eachItem(root, "Tasks", "Task", [&](xml_node task) {
+    pick(picked, task, kTaskElements, "PredecessorLink", "ExtendedAttribute");
+    long long uid = required(task, picked[kTaskUid], "UID");
     if (uid == 0) {
       // Saving writes the summary into the first; two would read back as another project.
       if (summaryTask) throw Invalid{"a second summary task (UID 0)" + at(task)};
       summaryTask = task;
-      continue;
+      return;
     }
-    json row = this->task(task, uid, p);
-    if (!row.contains("blank")) {
-      rows[uid] = out.size();
-      known.insert(uid);
-    }
-    out.push_back(std::move(row));
-  }
-  dropUnknownLinks(out, known);
-  return out;
+    this->task(row, task, uid, picked);
+    if (!row.blank) rows[uid] = count;
+    sink_.task(row);
+    ++count;
+  });
 }
 
-json Reader::resources(xml_node root, std::unordered_set<long long>& known) const {
-  json out = json::array();
-  for (xml_node resource : itemsOf(root, "Resources", "Resource")) {
-    auto p = pick(resource, kResourceElements, "ExtendedAttribute");
-    long long uid = required(resource, p[kResUid], "UID");
-    if (uid == 0) continue;  // the unnamed placeholder
-    json row = this->resource(resource, uid, p);
-    if (!row.contains("blank")) known.insert(uid);
-    out.push_back(std::move(row));
-  }
-  return out;
+void Reader::resources(xml_node root, std::unordered_set<long long>& known) const {
+  Picked<kResourceElements.size()> picked;
+  XmlResource row;
+  eachItem(root, "Resources", "Resource", [&](xml_node resource) {
+    pick(picked, resource, kResourceElements, "ExtendedAttribute");
+    long long uid = required(resource, picked[kResUid], "UID");
+    if (uid == 0) return;  // the unnamed placeholder
+    this->resource(row, resource, uid, picked);
+    if (!row.blank) known.insert(uid);
+    sink_.resource(row);
+  });
 }
 
-void Reader::attachAssignments(xml_node root, json& tasks,
-                               const std::unordered_map<long long, size_t>& rows,
-                               const std::unordered_set<long long>& resources) const {
-  for (xml_node assignment : itemsOf(root, "Assignments", "Assignment")) {
-    auto p = pick(assignment, kAssignmentElements);
-    long long taskUid = required(assignment, p[kAsgTask], "TaskUID");
-    long long resourceUid = required(assignment, p[kAsgResource], "ResourceUID");
+void Reader::assignments(xml_node root, const std::unordered_map<long long, size_t>& rows,
+                         const std::unordered_set<long long>& resources) const {
+  Picked<kAssignmentElements.size()> picked;
+  eachItem(root, "Assignments", "Assignment", [&](xml_node assignment) {
+    pick(picked, assignment, kAssignmentElements);
+    long long taskUid = required(assignment, picked[kAsgTask], "TaskUID");
+    long long resourceUid = required(assignment, picked[kAsgResource], "ResourceUID");
     auto row = rows.find(taskUid);
-    if (resourceUid == kUnassigned || row == rows.end() || !resources.count(resourceUid)) continue;
-    tasks[row->second]["assignments"].push_back(this->assignment(assignment, resourceUid, p));
-  }
+    if (resourceUid == kUnassigned || row == rows.end() || !resources.count(resourceUid)) return;
+    sink_.assignment(row->second, this->assignment(resourceUid, picked));
+  });
 }
 
-json Reader::project(xml_node root) {
+// The project's own values come first to the sink (its rows start from its dates), but are named
+// among the skipped values after the rows, where the document holds them.
+void Reader::project(xml_node root) {
   checkRoot(root);
-  json out = json::object();
+  std::optional<XmlDate> start = date(childNamed(root, "StartDate"));
+  std::optional<XmlDate> finish = date(childNamed(root, "FinishDate"));
+  auto titles = fieldTitles(root);
+  std::vector<std::string> ownSkipped = std::move(skipped);
+  skipped.clear();
+  size_t count = 0;
+  eachItem(root, "Tasks", "Task", [&](xml_node) { ++count; });
+  sink_.project(start, finish, titles, count);
   xml_node summaryTask;
   std::unordered_map<long long, size_t> taskRows;
+  taskRows.reserve(count);
   std::unordered_set<long long> resourceUids;
-  json taskList = tasks(root, summaryTask, taskRows);
-  json resourceList = resources(root, resourceUids);
-  attachAssignments(root, taskList, taskRows, resourceUids);
-  if (json s = summary(root, summaryTask); !s.empty()) out["summary"] = std::move(s);
-  copyDate(out, "start", childNamed(root, "StartDate"));
-  copyDate(out, "finish", childNamed(root, "FinishDate"));
-  out["tasks"] = std::move(taskList);
-  out["resources"] = std::move(resourceList);
-  if (json titles = fieldTitles(root); !titles.empty()) out["fieldTitles"] = std::move(titles);
-  return out;
+  tasks(root, summaryTask, taskRows);
+  resources(root, resourceUids);
+  assignments(root, taskRows, resourceUids);
+  summary(root, summaryTask);
+  sink_.end();
+  for (std::string& s : ownSkipped) skipped.push_back(std::move(s));
 }
 
-XmlProject parseDocument(std::string text, const std::string& subject) {
+// The PROJECT object of the world format for the document.
+class JsonProject : public XmlProjectSink {
+ public:
+  json out = json::object();
+
+  void project(const std::optional<XmlDate>& start, const std::optional<XmlDate>& finish,
+               const std::vector<std::pair<int32_t, std::string_view>>& titles,
+               size_t) override {
+    if (start) out["start"] = start->shown();
+    if (finish) out["finish"] = finish->shown();
+    json byId = json::object();
+    for (const auto& [id, title] : titles) byId[std::to_string(id)] = std::string(title);
+    if (!byId.empty()) out["fieldTitles"] = std::move(byId);
+  }
+
+  void task(const XmlTask& task) override {
+    json row = {{"uid", task.uid}};
+    if (task.blank) {
+      row["blank"] = true;
+      tasks_.push_back(std::move(row));
+      return;
+    }
+    known_.insert(task.uid);
+    if (task.name) row["name"] = std::string(*task.name);
+    if (task.outlineLevel) row["outlineLevel"] = *task.outlineLevel;
+    values(row, task.values);
+    json links = json::array();
+    for (const XmlLink& link : task.links) {
+      json item = {{"uid", link.uid}};
+      if (link.type != 1) item["type"] = link.type;
+      if (link.lag != json(0)) item["lag"] = link.lag;
+      links.push_back(std::move(item));
+    }
+    if (!links.empty()) row["predecessors"] = std::move(links);
+    if (task.subproject) row["subproject"] = std::string(*task.subproject);
+    tasks_.push_back(std::move(row));
+  }
+
+  void resource(const XmlResource& resource) override {
+    json row = {{"uid", resource.uid}};
+    if (resource.blank) {
+      row["blank"] = true;
+    } else {
+      if (resource.name) row["name"] = std::string(*resource.name);
+      if (resource.email) row["email"] = std::string(*resource.email);
+      if (resource.type) row["type"] = *resource.type;
+      if (json f = fields(resource.fields); !f.empty()) row["fields"] = std::move(f);
+    }
+    resources_.push_back(std::move(row));
+  }
+
+  void assignment(size_t task, const XmlAssignment& a) override {
+    json item = {{"resource", a.resource}, {"work", a.work}};
+    if (!a.delay.is_null()) item["delay"] = a.delay;
+    if (!a.units.is_null()) item["units"] = a.units;
+    tasks_[task]["assignments"].push_back(std::move(item));
+  }
+
+  void summary(std::optional<std::string_view> name, const XmlTaskValues* given) override {
+    json s = json::object();
+    if (name) s["name"] = std::string(*name);
+    if (given) values(s, *given);
+    if (!s.empty()) out["summary"] = std::move(s);
+  }
+
+  void end() override {
+    dropUnknownLinks();
+    out["tasks"] = std::move(tasks_);
+    out["resources"] = std::move(resources_);
+  }
+
+ private:
+  static json fields(const std::vector<XmlField>& given) {
+    json out = json::object();
+    for (const XmlField& field : given) out[std::to_string(field.id)] = field.text;
+    return out;
+  }
+
+  static void values(json& row, const XmlTaskValues& v) {
+    auto text = [&](const char* key, const std::optional<std::string_view>& value) {
+      if (value) row[key] = std::string(*value);
+    };
+    text("notes", v.notes);
+    if (v.start) row["start"] = v.start->shown();
+    if (v.finish) row["finish"] = v.finish->shown();
+    if (v.priority) row["priority"] = *v.priority;
+    if (v.type) row["type"] = *v.type;
+    if (v.percentComplete) row["percentComplete"] = *v.percentComplete;
+    text("wbs", v.wbs);
+    text("hyperlink", v.hyperlink);
+    text("hyperlinkAddress", v.hyperlinkAddress);
+    if (json f = fields(v.fields); !f.empty()) row["fields"] = std::move(f);
+  }
+
+  // Drops links to tasks the document does not hold (or holds as blank rows).
+  void dropUnknownLinks() {
+    for (json& task : tasks_) {
+      auto links = task.find("predecessors");
+      if (links == task.end()) continue;
+      json kept = json::array();
+      for (json& link : *links) {
+        if (known_.count(link["uid"].get<long long>())) kept.push_back(std::move(link));
+      }
+      if (kept.empty()) {
+        task.erase("predecessors");
+      } else {
+        *links = std::move(kept);
+      }
+    }
+  }
+
+  json tasks_ = json::array();
+  json resources_ = json::array();
+  std::unordered_set<long long> known_;
+};
+
+// The skipped values come back named with the subject; what the sink raises goes through.
+XmlProject parseDocument(std::string text, const std::string& subject, XmlProjectSink& sink) {
   std::string reason;
   try {
     XmlProject out;
     auto source = xml::parse(std::move(text));
-    Reader reader(*source);
-    out.project = reader.project(source->tree.document_element());
+    Reader reader(*source, sink);
+    reader.project(source->tree.document_element());
+    out.skipped.reserve(reader.skipped.size());
     for (std::string& skipped : reader.skipped) out.skipped.push_back(subject + ": " + skipped);
     out.source = std::move(source);
     return out;
@@ -557,6 +701,13 @@ XmlProject parseDocument(std::string text, const std::string& subject) {
     reason = invalid.reason;
   }
   throw AutomationError(kFileError, subject + " is not a project XML document: " + reason);
+}
+
+XmlProject parseDocument(std::string text, const std::string& subject) {
+  JsonProject project;
+  XmlProject out = parseDocument(std::move(text), subject, project);
+  out.project = std::move(project.out);
+  return out;
 }
 
 std::string fileNamePart(const std::string& path) {
@@ -574,6 +725,10 @@ nlohmann::json parseProjectXml(std::string_view text) {
 
 XmlProject parseProjectXmlKept(std::string text, const std::string& subject) {
   return parseDocument(std::move(text), subject);
+}
+
+XmlProject readProjectXmlInto(std::string text, const std::string& subject, XmlProjectSink& sink) {
+  return parseDocument(std::move(text), subject, sink);
 }
 
 nlohmann::json readProjectXml(const std::string& path) {

@@ -21,6 +21,10 @@ nlohmann::json writeWorld(const State& state);
 // application cannot take. The source is the project XML document it was read from, if any.
 std::shared_ptr<ProjectData> addDocument(State& state, const nlohmann::json& project, bool window,
                                          std::shared_ptr<const xml::Document> source = nullptr);
+// The document of a file, read and added as addDocument adds it (with the file's name and path):
+// a project XML file straight into rows, one of the application's own format through its PROJECT
+// object. Throws AutomationError for a file the application cannot take.
+std::shared_ptr<ProjectData> loadDocumentFile(State& state, const std::string& path, bool window);
 // The PROJECT object of a project; for a file, field ids are decimal texts, links to other
 // projects are left out and the application's field titles are included.
 nlohmann::json projectToJson(const State& state, const ProjectData& project, bool forFile);

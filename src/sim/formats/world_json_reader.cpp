@@ -204,13 +204,17 @@ std::shared_ptr<ProjectData> addDocument(State& state, const json& project, bool
   }
   p->window = window;
   p->source = std::move(source);
+  loadInsertedDocuments(state, reader);
+  return p;
+}
+
+void loadInsertedDocuments(State& state, const ProjectReader& reader) {
   for (const auto& insertion : reader.insertions) {
     TaskRow& task = *insertion.task;
     auto target = state.findProject(task.subproject, false);
     if (!target) {
       try {
-        XmlProject file = readDocumentFile(task.subproject, *state.disk);
-        target = addDocument(state, file.project, false, std::move(file.source));
+        target = loadDocumentFile(state, task.subproject, false);
       } catch (const AutomationError&) {
         continue;  // stays an inserted project that is not loaded
       }
@@ -218,7 +222,6 @@ std::shared_ptr<ProjectData> addDocument(State& state, const json& project, bool
     if (State::canInsert(*task.project, *target)) task.inserted = target.get();
   }
   state.structureChanged();
-  return p;
 }
 
 }  // namespace marlowick::sim

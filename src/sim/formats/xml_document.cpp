@@ -373,10 +373,13 @@ pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name) {
   return {};
 }
 
+// One pass over the name, which every row's children are matched by.
 std::string_view localName(pugi::xml_node element) {
-  std::string_view name = element.name();
-  size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  const char* name = element.name();
+  const char* end = name;
+  while (*end && *end != ':') ++end;
+  if (*end == ':') return std::string_view(end + 1);
+  return std::string_view(name, static_cast<size_t>(end - name));
 }
 
 }  // namespace marlowick::sim::xml

@@ -33,8 +33,7 @@ std::shared_ptr<ProjectData> loadInner(State& state, const std::string& path, bo
                                        bool& added) {
   added = false;
   if (auto p = byName ? state.findProject(path, false) : loadedFile(state, path)) return p;
-  XmlProject file = readDocumentFile(path, *state.disk);
-  auto p = addDocument(state, file.project, false, std::move(file.source));
+  auto p = loadDocumentFile(state, path, false);
   p->fullName = absoluteFileName(path);
   added = true;
   return p;
@@ -62,8 +61,7 @@ std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path)
     state.active = p;
     return p;
   }
-  XmlProject file = readDocumentFile(path, *state.disk);
-  auto p = addDocument(state, file.project, true, std::move(file.source));
+  auto p = loadDocumentFile(state, path, true);
   p->fullName = absoluteFileName(path);
   state.active = p;
   state.collect();

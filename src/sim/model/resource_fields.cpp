@@ -38,7 +38,7 @@ bool setStored(ResourceRow& row, const FieldInfo& f, std::string_view text) {
   if (*value == defaultFieldText(f))
     row.fields.erase(f.id);
   else
-    row.fields[f.id] = *value;
+    row.fields[f.id] = std::move(*value);
   return true;
 }
 

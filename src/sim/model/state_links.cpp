@@ -129,25 +129,28 @@ bool follows(const TaskRow* from, const TaskRow* to) {
 template <class Counts>
 bool circular(const std::vector<const TaskRow*>& starts, Counts counts) {
   std::unordered_map<const TaskRow*, size_t> node;
+  node.reserve(starts.size());
   std::vector<const TaskRow*> tasks;
+  tasks.reserve(starts.size());
   auto reach = [&](const TaskRow* t) {
-    if (node.emplace(t, tasks.size()).second) tasks.push_back(t);
+    auto [at, added] = node.emplace(t, tasks.size());
+    if (added) tasks.push_back(t);
+    return at->second;
   };
   for (const TaskRow* t : starts) reach(t);
-  std::vector<std::vector<size_t>> next;
+  // The tasks each one leads to, one task's after another's: those of task i from first[i].
+  std::vector<size_t> first, next;
+  first.reserve(tasks.size() + 1);
   for (size_t i = 0; i < tasks.size(); ++i) {
-    std::vector<size_t> out;
+    first.push_back(next.size());
     for (const auto& d : tasks[i]->dependencies) {
       if (d->from != tasks[i] || !d->alive || !counts(*d)) continue;
-      reach(d->to);
-      out.push_back(node[d->to]);
+      next.push_back(reach(d->to));
     }
-    next.push_back(std::move(out));
   }
+  first.push_back(next.size());
   std::vector<size_t> indegree(tasks.size());
-  for (const auto& out : next) {
-    for (size_t n : out) ++indegree[n];
-  }
+  for (size_t n : next) ++indegree[n];
   std::vector<size_t> ready;
   for (size_t i = 0; i < tasks.size(); ++i) {
     if (indegree[i] == 0) ready.push_back(i);
@@ -157,8 +160,8 @@ bool circular(const std::vector<const TaskRow*>& starts, Counts counts) {
     size_t n = ready.back();
     ready.pop_back();
     ++sorted;
-    for (size_t m : next[n]) {
-      if (--indegree[m] == 0) ready.push_back(m);
+    for (size_t e = first[n]; e < first[n + 1]; ++e) {
+      if (--indegree[next[e]] == 0) ready.push_back(next[e]);
     }
   }
   return sorted < tasks.size();
@@ -236,7 +239,9 @@ size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
   }
   // The dependencies added here, in order; those before them form no circle.
   std::unordered_map<const DependencyRow*, size_t> order;
+  order.reserve(dependencies.size() - before);
   std::vector<const TaskRow*> starts;
+  starts.reserve(dependencies.size() - before);
   for (size_t j = before; j < dependencies.size(); ++j) {
     order.emplace(dependencies[j].get(), j - before);
     starts.push_back(dependencies[j]->from);

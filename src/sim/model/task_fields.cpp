@@ -263,7 +263,7 @@ bool trySetTaskField(State& state, TaskRow& row, int32_t fieldId, std::string_vi
   if (*value == defaultFieldText(*f))
     row.fields.erase(fieldId);
   else
-    row.fields[fieldId] = *value;
+    row.fields[fieldId] = std::move(*value);
   return true;
 }
 
