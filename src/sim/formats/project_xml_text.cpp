@@ -127,8 +127,8 @@ void RowStream::flush() {
     done(row);
     row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
   }
-  scratch_.reset();
-  list_ = scratch_.append_child("Rows");
+  // The rows' memory is kept for the next ones.
+  list_.remove_children();
 }
 
 std::string RowStream::finish() {
