@@ -33,10 +33,8 @@ void writeLine(std::ostream& out, const OrderedJson& line) {
 // writing it must not leave a cut-off world, least of all when the state names the --world file
 // the run was read from.
 void writeState(const sim::World& world, const std::string& path) {
-  const std::string text =
-      world.save().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   try {
-    sim::writeFileAtomically(path, text);
+    sim::writeFileAtomically(path, [&](const auto& put) { world.saveText(put); });
   } catch (const AutomationError& e) {
     throw FileError(e.description());
   }

@@ -151,7 +151,8 @@ void writeDocumentFile(json named, const xml::Document* source, const std::strin
     } catch (const json::exception&) {
       throw AutomationError(kFileError, "cannot write " + path + ": a text is not valid UTF-8");
     }
-    disk.writeWhole(path, text + "\n");
+    text += '\n';
+    disk.writeWhole(path, text);
   }
 }
 

@@ -32,18 +32,18 @@ void Writer::writeResource(Element e, const json& resource, xml_node original, s
   writeFields(e, fields == resource.end() ? json::object() : *fields, pjResource, owner);
 }
 
-void Writer::writeResources(Element list, xml_node original) {
+void Writer::writeResources(xml_node original) {
   auto held = rowsByUid(original);
   // The unnamed placeholder (UID 0) is not the application's row; it stays.
   if (auto placeholder = held.find(0); placeholder != held.end()) {
-    list.node().append_copy(placeholder->second);
+    rows_.parent().append_copy(placeholder->second);
   }
   const json& resources = listOf(project_, "resources");
   for (size_t row = 0; row < resources.size(); ++row) {
     const json& resource = resources[row];
     if (!resource.is_object()) badValue("resource " + std::to_string(row + 1), resource);
     long long uid = resourceUids_[row];
-    Element e = rowElement(list.node(), held, uid, "Resource", xmlorder::kResourceOrder, prefix_);
+    Element e = rowElement(rows_.parent(), held, uid, "Resource", xmlorder::kResourceOrder, prefix_);
     writeResource(e, resource, held.count(uid) ? held[uid] : xml_node(), row);
   }
 }
@@ -81,7 +81,7 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
   }
 }
 
-void Writer::writeAssignments(Element list, xml_node original) {
+void Writer::writeAssignments(xml_node original) {
   // The rows the state holds, and what each assignment of theirs is.
   std::unordered_map<long long, size_t> taskRows;
   std::set<long long> resources = {0, kUnassigned};
@@ -113,7 +113,7 @@ void Writer::writeAssignments(Element list, xml_node original) {
       auto now = current.find({*task, *resource});
       bool modelled = *resource != kUnassigned && *resource != 0 && *task != 0;
       if (modelled && now == current.end()) continue;  // unassigned since
-      Element e = element(list.node().append_copy(held), xmlorder::kAssignmentOrder);
+      Element e = element(rows_.parent().append_copy(held), xmlorder::kAssignmentOrder);
       if (modelled) {
         done.insert(now->first);
         writeAssignment(e, *now->second, held, *task,
@@ -128,7 +128,7 @@ void Writer::writeAssignments(Element list, xml_node original) {
     for (const json& item : listOf(tasks[row], "assignments")) {
       long long resource = integerValue(item["resource"], owner + " resource");
       if (done.count({task, resource})) continue;
-      Element e = newChild(list.node(), "Assignment", xmlorder::kAssignmentOrder);
+      Element e = newChild(rows_.parent(), "Assignment", xmlorder::kAssignmentOrder);
       e.set("UID", std::to_string(++largest));
       writeAssignment(e, item, xml_node(), task, owner);
     }

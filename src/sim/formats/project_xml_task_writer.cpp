@@ -248,11 +248,11 @@ bool Writer::summaryAsRead(xml_node original) const {
          summary_.value("finish", json()) == project_.value("finish", json()) && original;
 }
 
-void Writer::writeTasks(Element list, xml_node original) {
+void Writer::writeTasks(xml_node original) {
   auto held = rowsByUid(original);
   // A document without a summary task gets one only when the summary task changed.
   if (held.count(0) || !summaryAsRead(original)) {
-    Element summary = rowElement(list.node(), held, 0, "Task", xmlorder::kTaskOrder, prefix_);
+    Element summary = rowElement(rows_.parent(), held, 0, "Task", xmlorder::kTaskOrder, prefix_);
     if (!held.count(0) || summary.find("ID")) summary.set("ID", "0");
     std::string name = optionalText(summary_, "name", "summary");
     if (!readName_ || *readName_ != name) {
@@ -270,7 +270,7 @@ void Writer::writeTasks(Element list, xml_node original) {
     long long uid = taskUids_[row];
     std::string owner = "task " + std::to_string(uid);
     xml_node was = held.count(uid) ? held[uid] : xml_node();
-    Element e = rowElement(list.node(), held, uid, "Task", xmlorder::kTaskOrder, prefix_);
+    Element e = rowElement(rows_.parent(), held, uid, "Task", xmlorder::kTaskOrder, prefix_);
     if (!was || e.find("ID")) e.set("ID", std::to_string(row + 1));
     if (isBlank(task)) {
       e.set("IsNull", "1");

@@ -26,12 +26,12 @@ void Writer::contextOf() {
   resourceUids_ = rowUids(listOf(project_, "resources"), "resource");
 }
 
-void Writer::writeDefinitions(Element list, xml_node original) {
+void Writer::writeDefinitions(xml_node original) {
   std::set<std::string> done;
   if (original) {
     for (xml_node held = original.first_child(); held; held = held.next_sibling()) {
       if (held.type() != pugi::node_element) continue;
-      Element e = element(list.node().append_copy(held), xmlorder::kFieldDefinitionOrder);
+      Element e = element(rows_.parent().append_copy(held), xmlorder::kFieldDefinitionOrder);
       auto id = fieldIdOf(held);
       if (!id) continue;
       std::string key = std::to_string(*id);
@@ -42,7 +42,7 @@ void Writer::writeDefinitions(Element list, xml_node original) {
   }
   for (const auto& [id, title] : titles_.items()) {
     if (done.count(id)) continue;
-    Element e = newChild(list.node(), "ExtendedAttribute", xmlorder::kFieldDefinitionOrder);
+    Element e = newChild(rows_.parent(), "ExtendedAttribute", xmlorder::kFieldDefinitionOrder);
     e.set("FieldID", id);
     if (const FieldInfo* field = fieldById(*parseFieldId(id))) e.set("FieldName", field->name);
     e.set("Alias", textValue(title, "field title " + id));
@@ -50,6 +50,7 @@ void Writer::writeDefinitions(Element list, xml_node original) {
 }
 
 std::optional<std::string> nameAsRead(xml_node root);
+std::optional<std::string> nameAsRead(const std::optional<std::string>& summaryName, xml_node root);
 
 void Writer::writeRoot(Element root, xml_node original) {
   writeText(root, "Name", project_, "name", "project");
@@ -75,7 +76,7 @@ void Writer::writeRoot(Element root, xml_node original) {
   }
   struct Collection {
     std::string_view name;
-    void (Writer::*write)(Element, xml_node);
+    void (Writer::*write)(xml_node);
     bool needed;
   };
   const Collection collections[] = {
@@ -88,30 +89,19 @@ void Writer::writeRoot(Element root, xml_node original) {
     xml_node list = root.find(c.name);
     if (!list && !c.needed) continue;
     if (!list) list = root.insert(c.name);
-    (this->*c.write)(element(list, {}), original ? childNamed(original, c.name) : xml_node());
+    rows_.begin(apart_ ? xml_node() : list, c.name == "Tasks");
+    (this->*c.write)(original ? childNamed(original, c.name) : xml_node());
+    if (std::string text = rows_.finish(); !text.empty()) {
+      rowTexts_.emplace_back(list, std::move(text));
+    }
   }
   // Where no summary task names it (none, or one this save adds), the summary name is read from
   // the title, else from the Name element, which now holds the project's name: whenever the
   // document would not read the summary name back, the title keeps it.
-  if (summary_.contains("name") && nameAsRead(root.node()) != name) {
+  if (summary_.contains("name") && nameAsRead(rows_.summaryName(), root.node()) != name) {
     writeText(root, "Title", name, true);
   }
 }
-
-// The document's text. A carriage return in a value is written as a reference: as it is, it would
-// be read back as a line feed.
-struct TextWriter : pugi::xml_writer {
-  explicit TextWriter(const std::function<void(std::string_view)>& put) : put(put) {}
-  void write(const void* data, size_t size) override {
-    std::string_view part(static_cast<const char*>(data), size);
-    for (size_t cr; (cr = part.find('\r')) != std::string_view::npos; part.remove_prefix(cr + 1)) {
-      put(part.substr(0, cr));
-      put("&#13;");
-    }
-    put(part);
-  }
-  const std::function<void(std::string_view)>& put;
-};
 
 bool isCollection(std::string_view name) {
   return name == "Tasks" || name == "Resources" || name == "Assignments" ||
@@ -119,19 +109,21 @@ bool isCollection(std::string_view name) {
 }
 
 // The summary task's name as the reader takes it: its Name, else the title, else the Name.
-std::optional<std::string> nameAsRead(xml_node root) {
-  xml_node name;
-  for (xml_node task = childNamed(childNamed(root, "Tasks"), "Task"); task && !name;
-       task = task.next_sibling()) {
-    if (parseInteger(textIn(childNamed(task, "UID"))) == 0) name = childNamed(task, "Name");
-  }
-  if (!name) name = childNamed(root, "Title");
+std::optional<std::string> nameAsRead(const std::optional<std::string>& summaryName,
+                                      xml_node root) {
+  if (summaryName) return summaryName;
+  xml_node name = childNamed(root, "Title");
   if (!name) name = childNamed(root, "Name");
   if (!name) return std::nullopt;
   return std::string(textIn(name));
 }
 
-void Writer::build(pugi::xml_document& out) {
+std::optional<std::string> nameAsRead(xml_node root) {
+  return nameAsRead(summaryNameIn(childNamed(root, "Tasks")), root);
+}
+
+void Writer::build(BuiltDocument& built) {
+  pugi::xml_document& out = built.tree;
   xml_node declaration = out.append_child(pugi::node_declaration);
   declaration.append_attribute("version") = "1.0";
   declaration.append_attribute("encoding") = "UTF-8";
@@ -166,20 +158,17 @@ void Writer::build(pugi::xml_document& out) {
     fresh.set("SaveVersion", "14");
     fresh.set("CurrencyCode", "USD");
   }
+  apart_ = rowsApart(root);
   writeRoot(element(root, xmlorder::kProjectOrder), original);
+  built.rows = std::move(rowTexts_);
   for (xml_node node = original ? original.next_sibling() : xml_node(); node;
        node = node.next_sibling()) {
     if (node.type() == pugi::node_comment || node.type() == pugi::node_pi) out.append_copy(node);
   }
 }
 
-void textOf(const pugi::xml_document& out, const std::function<void(std::string_view)>& put) {
-  TextWriter writer(put);
-  out.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-}
-
 std::string Writer::format() {
-  pugi::xml_document out;
+  BuiltDocument out;
   build(out);
   std::string text;
   textOf(out, [&](std::string_view part) { text.append(part); });
@@ -202,7 +191,7 @@ std::string formatProjectXml(const nlohmann::json& project, const xml::Document*
 // The project's values are let go once the document is built, and its text is written as it is
 // made: a large project's values, its document and the document's text are not all held at once.
 TextProducer projectXmlText(nlohmann::json&& project, const xml::Document* source) {
-  auto out = std::make_shared<pugi::xml_document>();
+  auto out = std::make_shared<xmlwrite::BuiltDocument>();
   {
     nlohmann::json values = std::move(project);
     Writer(values, source).build(*out);

@@ -342,8 +342,47 @@ inline std::optional<int32_t> fieldIdOf(xml_node attribute) {
 // ---------------------------------------------------------------------------------------------
 // The document
 
-// The text of a document built, put out piece by piece.
-void textOf(const pugi::xml_document& out, const std::function<void(std::string_view)>& put);
+// A document built to be written: its tree, and the text of the rows of its collections where
+// they were made text as they were written (the tree then holds those collections empty).
+struct BuiltDocument {
+  pugi::xml_document tree;
+  std::vector<std::pair<xml_node, std::string>> rows;
+};
+
+// The text of a document built, put out piece by piece (project_xml_text.cpp).
+void textOf(const BuiltDocument& built, const std::function<void(std::string_view)>& put);
+
+// The Name of the first task of the list with UID 0 that has one.
+std::optional<std::string> summaryNameIn(xml_node tasks);
+
+// Whether the rows of the root's collections can be made text apart from the tree: the text
+// around them then comes out as it would from the whole tree (no text directly in the root).
+bool rowsApart(xml_node root);
+
+// The rows of one collection, made text one at a time (project_xml_text.cpp): each row is built
+// in a small document of its own and made text when the next one begins, so that a large
+// project's rows are never all held as a tree beside the document they were read from. Rows
+// that cannot be apart go straight into the collection of the tree.
+class RowStream {
+ public:
+  // A collection's first row is next; into the list when it is given, else apart.
+  void begin(xml_node into, bool tasks);
+  // The element a new row is appended to.
+  xml_node parent();
+  // The text of the collection's rows (empty when they went into the tree).
+  std::string finish();
+  // The Name of the first task with UID 0 that has one, as the tasks were written.
+  const std::optional<std::string>& summaryName() const { return summaryName_; }
+
+ private:
+  void done(xml_node row);
+  void flush();
+  pugi::xml_document scratch_;
+  xml_node list_;
+  bool apart_ = false, tasks_ = false;
+  std::string text_;
+  std::optional<std::string> summaryName_;
+};
 
 class Writer {
  public:
@@ -353,15 +392,15 @@ class Writer {
   }
   std::string format();
   // The document into out (empty), which its text is then made from.
-  void build(pugi::xml_document& out);
+  void build(BuiltDocument& out);
 
  private:
   void contextOf();
   void writeRoot(Element root, xml_node original);
-  void writeDefinitions(Element list, xml_node original);
-  void writeTasks(Element list, xml_node original);
-  void writeResources(Element list, xml_node original);
-  void writeAssignments(Element list, xml_node original);
+  void writeDefinitions(xml_node original);
+  void writeTasks(xml_node original);
+  void writeResources(xml_node original);
+  void writeAssignments(xml_node original);
   void writeTaskValues(Element task, const json& row, const std::string& owner);
   std::optional<std::string> absentDate(const json& row, bool finish, bool summary) const;
   bool summaryAsRead(xml_node original) const;
@@ -387,6 +426,9 @@ class Writer {
   std::vector<long long> taskUids_, resourceUids_;
   // Whether the row being written is new to the document: a new task gets its Duration.
   bool newRow_ = false;
+  RowStream rows_;
+  bool apart_ = false;
+  std::vector<std::pair<xml_node, std::string>> rowTexts_;
 };
 
 }  // namespace marlowick::sim::xmlwrite

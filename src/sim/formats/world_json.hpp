@@ -1,8 +1,10 @@
 #pragma once
 // The world format (docs/world-format.md) read into a State and written back, and the PROJECT
 // objects that project XML documents are read into and written from.
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,9 @@ namespace marlowick::sim {
 // the working directory). Throws std::invalid_argument naming the place of a fault.
 std::shared_ptr<State> readWorld(const nlohmann::json& world, const std::string& baseDir);
 nlohmann::json writeWorld(const State& state);
+// The same as text, as writeWorld's tree dumped with an indent of two (invalid UTF-8 replaced)
+// and a line feed, put out piece by piece without a tree of the whole world.
+void writeWorldText(const State& state, const std::function<void(std::string_view)>& put);
 
 // A document read from a project XML file, added to the loaded projects. Its inserted projects
 // are the loaded ones of that file name, else read from their files when they can be (without a

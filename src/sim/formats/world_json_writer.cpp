@@ -1,4 +1,7 @@
 // Writing the State in the world format.
+#include <functional>
+#include <map>
+
 #include "common/dates.hpp"
 #include "msproject/automation.hpp"
 #include "sim/formats/world_json.hpp"
@@ -147,9 +150,8 @@ int32_t largestUid(const auto& rows) {
   return most;
 }
 
-}  // namespace
-
-json projectToJson(const State& state, const ProjectData& p, bool forFile) {
+// The project's values without its rows.
+json projectHead(const State& state, const ProjectData& p, bool forFile) {
   json out = {{"name", p.name}};
   putText(out, "fullName", p.fullName);
   if (!p.window && !forFile) out["window"] = false;
@@ -158,12 +160,6 @@ json projectToJson(const State& state, const ProjectData& p, bool forFile) {
   json summary = json::object();
   putTaskValues(summary, *p.summary, forFile);
   out["summary"] = std::move(summary);
-  json tasks = json::array();
-  for (const auto& t : p.tasks) tasks.push_back(taskJson(state, *t, forFile));
-  out["tasks"] = std::move(tasks);
-  json resources = json::array();
-  for (const auto& r : p.resources) resources.push_back(resourceJson(*r, forFile));
-  out["resources"] = std::move(resources);
   if (!p.properties.empty()) {
     json properties = json::array();
     for (const auto& prop : p.properties) properties.push_back(propertyJson(*prop));
@@ -176,12 +172,9 @@ json projectToJson(const State& state, const ProjectData& p, bool forFile) {
   return out;
 }
 
-json writeWorld(const State& state) {
-  if (!state.running) return nullptr;
+// The world's values without its projects.
+json worldHead(const State& state) {
   json world = json::object();
-  json projects = json::array();
-  for (const auto& p : state.projects) projects.push_back(projectToJson(state, *p, false));
-  world["projects"] = std::move(projects);
   // The first project with a window is active by default; saying so would also fail for one that
   // no name finds (a project named "" and never saved).
   auto windows = state.windows();
@@ -194,6 +187,123 @@ json writeWorld(const State& state) {
   if (!state.fieldTitles.empty()) world["fieldTitles"] = titlesJson(state.fieldTitles);
   if (!state.visible) world["visible"] = false;
   return world;
+}
+
+}  // namespace
+
+json projectToJson(const State& state, const ProjectData& p, bool forFile) {
+  json out = projectHead(state, p, forFile);
+  json tasks = json::array();
+  for (const auto& t : p.tasks) tasks.push_back(taskJson(state, *t, forFile));
+  out["tasks"] = std::move(tasks);
+  json resources = json::array();
+  for (const auto& r : p.resources) resources.push_back(resourceJson(*r, forFile));
+  out["resources"] = std::move(resources);
+  return out;
+}
+
+json writeWorld(const State& state) {
+  if (!state.running) return nullptr;
+  json world = worldHead(state);
+  json projects = json::array();
+  for (const auto& p : state.projects) projects.push_back(projectToJson(state, *p, false));
+  world["projects"] = std::move(projects);
+  return world;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The world as text, made row by row: the text writeWorld's tree gives when dumped with an indent
+// of two, without that tree.
+
+namespace {
+
+using Put = std::function<void(std::string_view)>;
+// Writes a member's value that is made piece by piece, at the indentation given.
+using Streamed = std::map<std::string, std::function<void(size_t)>, std::less<>>;
+
+std::string dumped(const json& value) {
+  return value.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+// A value as a tree's dump writes it at that indentation: its lines after the first indented.
+void putValue(const json& value, size_t indent, const Put& put) {
+  const std::string text = dumped(value);
+  const std::string margin = "\n" + std::string(indent, ' ');
+  size_t from = 0;
+  for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
+    put(std::string_view(text).substr(from, at - from));
+    put(margin);
+  }
+  put(std::string_view(text).substr(from));
+}
+
+// An object whose members named in streamed (present in head, of any value) are written by their
+// functions, the others as they are in head. Members come in the tree's order, by name.
+void putObject(const json& head, size_t indent, const Streamed& streamed, const Put& put) {
+  if (head.empty()) return put("{}");
+  put("{\n");
+  size_t left = head.size();
+  for (const auto& [key, value] : head.items()) {
+    put(std::string(indent + 2, ' ') + json(key).dump(-1, ' ', false, json::error_handler_t::replace) +
+        ": ");
+    if (auto member = streamed.find(key); member != streamed.end()) {
+      member->second(indent + 2);
+    } else {
+      putValue(value, indent + 2, put);
+    }
+    put(--left ? ",\n" : "\n");
+  }
+  put(std::string(indent, ' ') + "}");
+}
+
+template <class Rows, class Item>
+void putArray(const Rows& rows, size_t indent, const Put& put, const Item& item) {
+  if (rows.empty()) return put("[]");
+  put("[\n");
+  size_t left = rows.size();
+  for (const auto& row : rows) {
+    put(std::string(indent + 2, ' '));
+    item(*row, indent + 2);
+    put(--left ? ",\n" : "\n");
+  }
+  put(std::string(indent, ' ') + "]");
+}
+
+void putProject(const State& state, const ProjectData& p, size_t indent, const Put& put) {
+  json head = projectHead(state, p, false);
+  head["tasks"] = nullptr;
+  head["resources"] = nullptr;
+  const Streamed streamed = {
+      {"tasks",
+       [&](size_t at) {
+         putArray(p.tasks, at, put, [&](const TaskRow& row, size_t in) {
+           putValue(taskJson(state, row, false), in, put);
+         });
+       }},
+      {"resources",
+       [&](size_t at) {
+         putArray(p.resources, at, put, [&](const ResourceRow& row, size_t in) {
+           putValue(resourceJson(row, false), in, put);
+         });
+       }},
+  };
+  putObject(head, indent, streamed, put);
+}
+
+}  // namespace
+
+void writeWorldText(const State& state, const Put& put) {
+  if (!state.running) return put("null\n");
+  json head = worldHead(state);
+  head["projects"] = nullptr;
+  const Streamed streamed = {{"projects", [&](size_t at) {
+                                putArray(state.projects, at, put,
+                                         [&](const ProjectData& p, size_t in) {
+                                           putProject(state, p, in, put);
+                                         });
+                              }}};
+  putObject(head, 0, streamed, put);
+  put("\n");
 }
 
 }  // namespace marlowick::sim

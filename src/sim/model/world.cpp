@@ -42,6 +42,10 @@ std::shared_ptr<World> World::loadFile(const std::string& path) {
 
 nlohmann::json World::save() const { return writeWorld(*state_); }
 
+void World::saveText(const std::function<void(std::string_view)>& put) const {
+  writeWorldText(*state_, put);
+}
+
 bool World::running() const { return state_->running; }
 
 Ref<Application> World::application() {

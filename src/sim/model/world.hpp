@@ -2,9 +2,11 @@
 // The simulated application as a whole: loaded from a JSON world (docs/world-format.md), written
 // back in the same format, with every automation call counted and any calls failable.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +31,9 @@ class World {
 
   // The state in the world format (null when no application is running).
   nlohmann::json save() const;
+  // The same as the text of a world file (save() dumped with an indent of two, invalid UTF-8
+  // replaced, and a line feed), put out piece by piece: a large world is never held as a tree.
+  void saveText(const std::function<void(std::string_view)>& put) const;
 
   bool running() const;
   // The application object; Nothing when no application is running.

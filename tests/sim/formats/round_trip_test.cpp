@@ -325,6 +325,44 @@ TEST(RoundTrip, GeneratedWorldsSaveToAFixedPoint) {
   EXPECT_GT(loaded, 300);  // the generator makes worlds that load
 }
 
+std::string textOf(const World& world) {
+  std::string text;
+  world.saveText([&](std::string_view part) { text.append(part); });
+  return text;
+}
+
+// A world file is written row by row: its text must be the one the saved tree dumps.
+TEST(RoundTrip, TheTextOfAWorldIsItsSaveDumped) {
+  auto dumped = [](const World& world) {
+    return world.save().dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  };
+  for (unsigned seed = 0; seed < 400; ++seed) {
+    std::shared_ptr<World> world;
+    try {
+      world = World::load(Generator(seed).world());
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    EXPECT_EQ(textOf(*world), dumped(*world)) << "seed " << seed;
+  }
+  const char* worlds[] = {
+      "null",
+      R"({"projects": []})",
+      R"({"projects": [{"name": "Empty.mpp"}], "visible": false})",
+      R"({"projects": [{"name": "A.mpp", "tasks": [{"name": "x"}, {"blank": true}],
+          "resources": [{"name": "R"}]}], "selection": {"view": "none"}})",
+  };
+  for (const char* text : worlds) {
+    auto world = World::load(json::parse(text));
+    EXPECT_EQ(textOf(*world), dumped(*world)) << text;
+  }
+  auto invalid = World::load(json::parse(R"({"projects": [{"name": "A.mpp"}]})"));
+  invalid->application()->ActiveProject()->GetTasks()->Add(Variant(std::string("bad \xff name")),
+                                                           Variant());
+  ASSERT_NE(textOf(*invalid).find("bad \xef\xbf\xbd name"), std::string::npos);
+  EXPECT_EQ(textOf(*invalid), dumped(*invalid));
+}
+
 // Worlds the generator found whose save did not load, or loaded with another meaning; each with
 // what the saved world holds at a place (null: nothing).
 struct Found {
