@@ -15,9 +15,9 @@
 #include "common/globals.hpp"
 #include "export/records.hpp"
 #include "sim/model/world.hpp"
+#include "support/sync_commands.hpp"
 #include "sync/relation_sync.hpp"
 #include "sync/task_sync.hpp"
-#include "sync_commands.hpp"
 
 namespace marlowick {
 namespace {
