@@ -61,25 +61,7 @@ void leaveOperation(OperationCall& call) {
 }
 
 void operationErrorPath(OperationCall& call) {
-  AutomationError failure(0);
-  try {
-    throw;
-  } catch (const TracerFailure&) {
-    throw;
-  } catch (...) {
-    failure = currentFailure();
-  }
-  const std::string_view timing = call.operation().timing();
-  try {
-    setPendingError(failure);
-    LogError();
-    if (!timing.empty()) EndTiming(std::string(timing));
-    Trace(TraceOut, call.exitLabel());
-    clearPendingError();
-  } catch (...) {
-    clearPendingError();
-    throw TracerFailure(currentFailure());
-  }
+  runErrorPath(call.exitLabel(), call.operation().timing());
 }
 
 }  // namespace detail

@@ -26,13 +26,6 @@ void setFieldVariables() {
   gLinkRevFieldTitle = "HyperLinkRevName";
 }
 
-// The error path of creation and destruction: LogError and the exit line. A trace-object failure
-// here leaves as TracerFailure.
-void lifecycleErrorPath(const char* label) {
-  AutomationError failure = detail::currentFailure();
-  detail::runErrorPath(failure, label);
-}
-
 // StopTracer in an error path: a failing trace object leaves as TracerFailure, like every other
 // trace failure there.
 void stopTracerInErrorPath() {
@@ -97,10 +90,9 @@ void Integration::Class_Initialize() {
     setFieldVariables();
     gMSProjApp = nullptr;
     Trace(TraceOut, kInitializeLabel);
-  } catch (const TracerFailure&) {
-    throw;
   } catch (...) {
-    lifecycleErrorPath(kInitializeLabel);
+    // The frame's error path: LogError and the exit line.
+    detail::runErrorPath(kInitializeLabel);
   }
 }
 
@@ -113,10 +105,9 @@ void Integration::Class_Terminate() {
     MSProjDisConnect();
     Trace(TraceOut, kTerminateLabel);
     StopTracer();
-  } catch (const TracerFailure&) {
-    throw;
   } catch (...) {
-    lifecycleErrorPath(kTerminateLabel);
+    // The frame's error path: LogError and the exit line.
+    detail::runErrorPath(kTerminateLabel);
     stopTracerInErrorPath();
   }
 }
