@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
 #include "export_queries.hpp"
 #include "input/value_codec.hpp"
 #include "input/value_writer.hpp"

@@ -1,6 +1,5 @@
 #include "integration/call_frame.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "diagnostics/trace.hpp"

@@ -1,8 +1,11 @@
 #include "integration/integration.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
+#include "diagnostics/trace.hpp"
 #include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
+#include "sync/lookup_dictionaries.hpp"
+#include "sync/revision_names.hpp"
 
 namespace marlowick {
 namespace {
