@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
 #include "input/value_codec.hpp"
 #include "input/value_writer.hpp"
 #include "support/export_queries.hpp"

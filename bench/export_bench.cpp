@@ -8,7 +8,7 @@
 #include <chrono>
 #include <string>
 
-#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
 #include "support/export_queries.hpp"
 
 namespace marlowick::bench {

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/trace.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
 #include "sim/model/world.hpp"
 #include "support/recording_tracer.hpp"
 #include "support/sim_worlds.hpp"
+#include "sync/lookup_dictionaries.hpp"
+#include "sync/revision_names.hpp"
 
 namespace marlowick::testing {
 

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/trace.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
+#include "sync/lookup_dictionaries.hpp"
+#include "sync/revision_names.hpp"
 
 namespace marlowick::testing {
 
