@@ -12,7 +12,7 @@ set(MARLOWICK_BELOW_sync common diagnostics msproject)
 set(MARLOWICK_BELOW_integration common diagnostics msproject export sync)
 set(MARLOWICK_BELOW_input common)
 set(MARLOWICK_BELOW_sim common msproject input)
-set(MARLOWICK_BELOW_cli common diagnostics integration input sim)
+set(MARLOWICK_BELOW_cli common diagnostics msproject integration input sim)
 set(MARLOWICK_BELOW_com common diagnostics msproject integration)
 
 # The rooms of the simulated application. They reach each other (the model reads and writes its
