@@ -1,6 +1,6 @@
 // The command-line host's encoding of a "PM_TASKS" answer against the component's own work for
-// it, on the generated schedules of bench/export_queries.hpp. Each iteration times the query
-// (MSProjGetTaskRef, as GetValue runs it), then writing its answer as the host writes it (the
+// it, on the generated schedules of tests/support/export_queries.hpp. Each iteration times the
+// query (MSProjGetTaskRef, as GetValue runs it), then writing its answer as the host writes it (the
 // JSON text straight into a buffer), then the way it was written before (a JSON tree of the
 // whole answer, then its text). The ratios are encoding time over the query's time; the goal is
 // that writing an answer costs no more than building it.
@@ -9,10 +9,10 @@
 #include <chrono>
 #include <string>
 
-#include "common/globals.hpp"
-#include "export_queries.hpp"
+#include "diagnostics/error_state.hpp"
 #include "input/value_codec.hpp"
 #include "input/value_writer.hpp"
+#include "support/export_queries.hpp"
 
 namespace marlowick::bench {
 namespace {

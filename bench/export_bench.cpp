@@ -1,15 +1,15 @@
-// The export queries on generated schedules of 1,000 to 50,000 tasks (bench/export_queries.hpp):
-// automation calls per exported row (from the simulated application's counter; the same on
-// every machine), time per row, and the component's time against a direct loop that makes the
-// same calls and builds the same collections. Calls per row and time per row should stay flat
-// as the schedule grows; the ratio is the component's own cost.
+// The export queries on generated schedules of 1,000 to 50,000 tasks, those of
+// tests/support/export_queries.hpp: automation calls per exported row (from the simulated
+// application's counter; the same on every machine), time per row, and the component's time
+// against a direct loop that makes the same calls and builds the same collections. Calls per row
+// and time per row should stay flat as the schedule grows; the ratio is the component's own cost.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 
-#include "common/globals.hpp"
-#include "export_queries.hpp"
+#include "diagnostics/error_state.hpp"
+#include "support/export_queries.hpp"
 
 namespace marlowick::bench {
 namespace {

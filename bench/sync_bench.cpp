@@ -12,12 +12,14 @@
 #include <string>
 
 #include "common/dictionary.hpp"
-#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
 #include "export/records.hpp"
+#include "msproject/connection.hpp"
 #include "sim/model/world.hpp"
+#include "support/sync_commands.hpp"
+#include "sync/lookup_dictionaries.hpp"
 #include "sync/relation_sync.hpp"
 #include "sync/task_sync.hpp"
-#include "sync_commands.hpp"
 
 namespace marlowick {
 namespace {

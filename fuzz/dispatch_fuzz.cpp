@@ -20,9 +20,9 @@
 #include "fuzz_support.hpp"
 #include "integration/dispatch.hpp"
 #include "integration/integration.hpp"
-#include "msproject/sim_fixture.hpp"
 #include "msproject/trace_invariants.hpp"
 #include "sim/model/world.hpp"
+#include "support/sim_worlds.hpp"
 
 namespace {
 

@@ -4,12 +4,13 @@
 #include <new>
 #include <utility>
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/passed_over.hpp"
 #include "diagnostics/routine.hpp"
+#include "diagnostics/trace.hpp"
 #include "integration/host_boundary.hpp"
 #include "integration/integration.hpp"
+#include "msproject/connection.hpp"
 #include "sim/model/world.hpp"
 
 namespace marlowick::cli {

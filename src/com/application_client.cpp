@@ -145,140 +145,166 @@ class Peer : public DispatchBacked {
   std::map<std::wstring, DISPID> ids_;
 };
 
-#define MARLOWICK_PEER(Class, ModelClass)                       \
-  class Class final : public ModelClass, public Peer {          \
-   public:                                                      \
-    using Model = ModelClass;                                   \
-    explicit Class(ComPtr<IDispatch> d) : Peer(std::move(d)) {} \
-    const void* identity() const override { return peerIdentity(); }
+// The model class M over one IDispatch of the application.
+template <class M>
+class PeerOf : public M, public Peer {
+ public:
+  using Model = M;
+  explicit PeerOf(ComPtr<IDispatch> d) : Peer(std::move(d)) {}
+  const void* identity() const override { return peerIdentity(); }
+};
 
 class ProjectClient;
 class TaskClient;
 class ResourceClient;
 
-MARLOWICK_PEER(DocumentPropertyClient, DocumentProperty)
-std::string Name() override { return text(L"name"); }
-Variant Value() override { return get(L"value"); }
-void SetValue(const Variant& value) override { put(L"value", value); }
-void Delete() override { call(L"Delete"); }
+class DocumentPropertyClient final : public PeerOf<DocumentProperty> {
+ public:
+  using PeerOf::PeerOf;
+
+  std::string Name() override { return text(L"name"); }
+  Variant Value() override { return get(L"value"); }
+  void SetValue(const Variant& value) override { put(L"value", value); }
+  void Delete() override { call(L"Delete"); }
 };
 
-MARLOWICK_PEER(DocumentPropertiesClient, DocumentProperties)
-int32_t Count() override { return number(L"Count"); }
-std::vector<Ref<DocumentProperty>> Items() override { return enumerate<DocumentPropertyClient>(); }
-Ref<DocumentProperty> Add(const std::string& name, bool linkToContent, int32_t type,
-                          const Variant& value, const Variant& linkSource) override {
-  return object<DocumentPropertyClient>(
-      L"Add", {Variant(name), Variant(linkToContent), Variant(type), value, linkSource});
-}
+class DocumentPropertiesClient final : public PeerOf<DocumentProperties> {
+ public:
+  using PeerOf::PeerOf;
+
+  int32_t Count() override { return number(L"Count"); }
+  std::vector<Ref<DocumentProperty>> Items() override {
+    return enumerate<DocumentPropertyClient>();
+  }
+  Ref<DocumentProperty> Add(const std::string& name, bool linkToContent, int32_t type,
+                            const Variant& value, const Variant& linkSource) override {
+    return object<DocumentPropertyClient>(
+        L"Add", {Variant(name), Variant(linkToContent), Variant(type), value, linkSource});
+  }
 };
 
-MARLOWICK_PEER(TaskDependencyClient, TaskDependency)
-Ref<Task> From() override;
-Ref<Task> To() override;
-int32_t Type() override { return number(L"Type"); }
-void SetType(int32_t type) override { put(L"Type", Variant(type)); }
-Variant Lag() override { return get(L"Lag"); }
-void SetLag(const Variant& lag) override { put(L"Lag", lag); }
-void Delete() override { call(L"Delete"); }
-}
-;
+class TaskDependencyClient final : public PeerOf<TaskDependency> {
+ public:
+  using PeerOf::PeerOf;
 
-MARLOWICK_PEER(TaskDependenciesClient, TaskDependencies)
-int32_t Count() override { return number(L"Count"); }
-std::vector<Ref<TaskDependency>> Items() override { return enumerate<TaskDependencyClient>(); }
-Ref<TaskDependency> Add(const Ref<Task>& from, const Variant& type, const Variant& lag) override;
-}
-;
+  Ref<Task> From() override;
+  Ref<Task> To() override;
+  int32_t Type() override { return number(L"Type"); }
+  void SetType(int32_t type) override { put(L"Type", Variant(type)); }
+  Variant Lag() override { return get(L"Lag"); }
+  void SetLag(const Variant& lag) override { put(L"Lag", lag); }
+  void Delete() override { call(L"Delete"); }
+};
 
-MARLOWICK_PEER(AssignmentClient, Assignment)
-int32_t ResourceUniqueID() override { return number(L"ResourceUniqueID"); }
-Variant Work() override { return get(L"Work"); }
-void SetWork(const Variant& work) override { put(L"Work", work); }
-Variant Delay() override { return get(L"Delay"); }
-void SetDelay(const Variant& delay) override { put(L"Delay", delay); }
-void Delete() override { call(L"Delete"); }
-}
-;
+class TaskDependenciesClient final : public PeerOf<TaskDependencies> {
+ public:
+  using PeerOf::PeerOf;
 
-MARLOWICK_PEER(AssignmentsClient, Assignments)
-int32_t Count() override { return number(L"Count"); }
-std::vector<Ref<Assignment>> Items() override { return enumerate<AssignmentClient>(); }
-Ref<Assignment> Add(const Variant& taskID, const Variant& resourceID,
-                    const Variant& units) override {
-  return object<AssignmentClient>(L"Add", {taskID, resourceID, units});
-}
-}
-;
+  int32_t Count() override { return number(L"Count"); }
+  std::vector<Ref<TaskDependency>> Items() override { return enumerate<TaskDependencyClient>(); }
+  Ref<TaskDependency> Add(const Ref<Task>& from, const Variant& type, const Variant& lag) override;
+};
 
-MARLOWICK_PEER(ResourceClient, Resource)
-std::string Name() override { return text(L"Name"); }
-void SetName(const std::string& name) override { put(L"Name", Variant(name)); }
-std::string GetField(int32_t fieldId) override { return CStr(get(L"GetField", {fieldId})); }
-void SetField(int32_t fieldId, const std::string& value) override {
-  call(L"SetField", {Variant(fieldId), Variant(value)});
-}
-Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
-  return tryInvoke(L"SetField", kCall, {Variant(fieldId), Variant(value)});
-}
-Ref<Project> Parent() override;
-int32_t UniqueID() override { return number(L"UniqueID"); }
-int32_t Type() override { return number(L"Type"); }
-int32_t ID() override { return number(L"ID"); }
-void Delete() override { call(L"Delete"); }
-}
-;
+class AssignmentClient final : public PeerOf<Assignment> {
+ public:
+  using PeerOf::PeerOf;
 
-MARLOWICK_PEER(ResourcesClient, Resources)
-int32_t Count() override { return number(L"Count"); }
-std::vector<Ref<Resource>> Items() override { return enumerate<ResourceClient>(); }
-Ref<Resource> Add(const Variant& name, const Variant& before) override {
-  return object<ResourceClient>(L"Add", {name, before});
-}
-}
-;
+  int32_t ResourceUniqueID() override { return number(L"ResourceUniqueID"); }
+  Variant Work() override { return get(L"Work"); }
+  void SetWork(const Variant& work) override { put(L"Work", work); }
+  Variant Delay() override { return get(L"Delay"); }
+  void SetDelay(const Variant& delay) override { put(L"Delay", delay); }
+  void Delete() override { call(L"Delete"); }
+};
 
-MARLOWICK_PEER(TasksClient, Tasks)
-int32_t Count() override { return number(L"Count"); }
-std::vector<Ref<Task>> Items() override;
-Ref<Task> Add(const Variant& name, const Variant& before) override;
-}
-;
+class AssignmentsClient final : public PeerOf<Assignments> {
+ public:
+  using PeerOf::PeerOf;
 
-MARLOWICK_PEER(TaskClient, Task)
-std::string Name() override { return text(L"Name"); }
-void SetName(const std::string& name) override { put(L"Name", Variant(name)); }
-std::string Notes() override { return text(L"Notes"); }
-void SetNotes(const std::string& notes) override { put(L"Notes", Variant(notes)); }
-Variant Start() override { return get(L"Start"); }
-void SetStart(const Variant& start) override { put(L"Start", start); }
-Variant Finish() override { return get(L"Finish"); }
-void SetFinish(const Variant& finish) override { put(L"Finish", finish); }
-Variant Priority() override { return get(L"Priority"); }
-void SetPriority(const Variant& priority) override { put(L"Priority", priority); }
-std::string GetField(int32_t fieldId) override { return CStr(get(L"GetField", {fieldId})); }
-void SetField(int32_t fieldId, const std::string& value) override {
-  call(L"SetField", {Variant(fieldId), Variant(value)});
-}
-Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
-  return tryInvoke(L"SetField", kCall, {Variant(fieldId), Variant(value)});
-}
-Ref<Project> Parent() override;
-Ref<Task> OutlineParent() override { return object<TaskClient>(L"OutlineParent"); }
-Ref<Tasks> OutlineChildren() override { return object<TasksClient>(L"OutlineChildren"); }
-Ref<Tasks> PredecessorTasks() override { return object<TasksClient>(L"PredecessorTasks"); }
-std::string Subproject() override { return text(L"Subproject"); }
-std::string Hyperlink() override { return text(L"Hyperlink"); }
-Ref<TaskDependencies> GetTaskDependencies() override {
-  return object<TaskDependenciesClient>(L"TaskDependencies");
-}
-Ref<Assignments> GetAssignments() override { return object<AssignmentsClient>(L"Assignments"); }
-Ref<Resources> GetResources() override { return object<ResourcesClient>(L"Resources"); }
-int32_t ID() override { return number(L"ID"); }
-int32_t UniqueID() override { return number(L"UniqueID"); }
-void Delete() override { call(L"Delete"); }
-}
-;
+  int32_t Count() override { return number(L"Count"); }
+  std::vector<Ref<Assignment>> Items() override { return enumerate<AssignmentClient>(); }
+  Ref<Assignment> Add(const Variant& taskID, const Variant& resourceID,
+                      const Variant& units) override {
+    return object<AssignmentClient>(L"Add", {taskID, resourceID, units});
+  }
+};
+
+class ResourceClient final : public PeerOf<Resource> {
+ public:
+  using PeerOf::PeerOf;
+
+  std::string Name() override { return text(L"Name"); }
+  void SetName(const std::string& name) override { put(L"Name", Variant(name)); }
+  std::string GetField(int32_t fieldId) override { return CStr(get(L"GetField", {fieldId})); }
+  void SetField(int32_t fieldId, const std::string& value) override {
+    call(L"SetField", {Variant(fieldId), Variant(value)});
+  }
+  Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
+    return tryInvoke(L"SetField", kCall, {Variant(fieldId), Variant(value)});
+  }
+  Ref<Project> Parent() override;
+  int32_t UniqueID() override { return number(L"UniqueID"); }
+  int32_t Type() override { return number(L"Type"); }
+  int32_t ID() override { return number(L"ID"); }
+  void Delete() override { call(L"Delete"); }
+};
+
+class ResourcesClient final : public PeerOf<Resources> {
+ public:
+  using PeerOf::PeerOf;
+
+  int32_t Count() override { return number(L"Count"); }
+  std::vector<Ref<Resource>> Items() override { return enumerate<ResourceClient>(); }
+  Ref<Resource> Add(const Variant& name, const Variant& before) override {
+    return object<ResourceClient>(L"Add", {name, before});
+  }
+};
+
+class TasksClient final : public PeerOf<Tasks> {
+ public:
+  using PeerOf::PeerOf;
+
+  int32_t Count() override { return number(L"Count"); }
+  std::vector<Ref<Task>> Items() override;
+  Ref<Task> Add(const Variant& name, const Variant& before) override;
+};
+
+class TaskClient final : public PeerOf<Task> {
+ public:
+  using PeerOf::PeerOf;
+
+  std::string Name() override { return text(L"Name"); }
+  void SetName(const std::string& name) override { put(L"Name", Variant(name)); }
+  std::string Notes() override { return text(L"Notes"); }
+  void SetNotes(const std::string& notes) override { put(L"Notes", Variant(notes)); }
+  Variant Start() override { return get(L"Start"); }
+  void SetStart(const Variant& start) override { put(L"Start", start); }
+  Variant Finish() override { return get(L"Finish"); }
+  void SetFinish(const Variant& finish) override { put(L"Finish", finish); }
+  Variant Priority() override { return get(L"Priority"); }
+  void SetPriority(const Variant& priority) override { put(L"Priority", priority); }
+  std::string GetField(int32_t fieldId) override { return CStr(get(L"GetField", {fieldId})); }
+  void SetField(int32_t fieldId, const std::string& value) override {
+    call(L"SetField", {Variant(fieldId), Variant(value)});
+  }
+  Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
+    return tryInvoke(L"SetField", kCall, {Variant(fieldId), Variant(value)});
+  }
+  Ref<Project> Parent() override;
+  Ref<Task> OutlineParent() override { return object<TaskClient>(L"OutlineParent"); }
+  Ref<Tasks> OutlineChildren() override { return object<TasksClient>(L"OutlineChildren"); }
+  Ref<Tasks> PredecessorTasks() override { return object<TasksClient>(L"PredecessorTasks"); }
+  std::string Subproject() override { return text(L"Subproject"); }
+  std::string Hyperlink() override { return text(L"Hyperlink"); }
+  Ref<TaskDependencies> GetTaskDependencies() override {
+    return object<TaskDependenciesClient>(L"TaskDependencies");
+  }
+  Ref<Assignments> GetAssignments() override { return object<AssignmentsClient>(L"Assignments"); }
+  Ref<Resources> GetResources() override { return object<ResourcesClient>(L"Resources"); }
+  int32_t ID() override { return number(L"ID"); }
+  int32_t UniqueID() override { return number(L"UniqueID"); }
+  void Delete() override { call(L"Delete"); }
+};
 
 std::vector<Ref<Task>> TasksClient::Items() { return enumerate<TaskClient>(); }
 Ref<Task> TasksClient::Add(const Variant& name, const Variant& before) {
@@ -300,123 +326,136 @@ Ref<TaskDependency> TaskDependenciesClient::Add(const Ref<Task>& from, const Var
   return object<TaskDependencyClient>(L"Add", {asArgument(from), type, lag});
 }
 
-MARLOWICK_PEER(SubprojectClient, Subproject)
-Ref<Project> SourceProject() override;
-std::string Path() override { return text(L"Path"); }
-void SetPath(const std::string& path) override { put(L"Path", Variant(path)); }
-}
-;
+class SubprojectClient final : public PeerOf<Subproject> {
+ public:
+  using PeerOf::PeerOf;
 
-MARLOWICK_PEER(SubprojectsClient, Subprojects)
-int32_t Count() override { return number(L"Count"); }
-std::vector<Ref<Subproject>> Items() override { return enumerate<SubprojectClient>(); }
-}
-;
+  Ref<Project> SourceProject() override;
+  std::string Path() override { return text(L"Path"); }
+  void SetPath(const std::string& path) override { put(L"Path", Variant(path)); }
+};
 
-MARLOWICK_PEER(SelectionClient, Selection)
-Ref<Tasks> GetTasks() override { return object<TasksClient>(1); }
-Ref<Resources> GetResources() override { return object<ResourcesClient>(2); }
-}
-;
+class SubprojectsClient final : public PeerOf<Subprojects> {
+ public:
+  using PeerOf::PeerOf;
+
+  int32_t Count() override { return number(L"Count"); }
+  std::vector<Ref<Subproject>> Items() override { return enumerate<SubprojectClient>(); }
+};
+
+class SelectionClient final : public PeerOf<Selection> {
+ public:
+  using PeerOf::PeerOf;
+
+  Ref<Tasks> GetTasks() override { return object<TasksClient>(1); }
+  Ref<Resources> GetResources() override { return object<ResourcesClient>(2); }
+};
 
 class ApplicationClient;
 
-MARLOWICK_PEER(ProjectClient, Project)
-std::string Name() override { return text(0); }
-void SetName(const std::string& name) override { put(0, Variant(name)); }
-std::string FullName() override { return text(42); }
-std::string FullFileName() override { return text(L"FullFileName"); }
-Ref<Task> ProjectSummaryTask() override { return object<TaskClient>(80); }
-Ref<Tasks> GetTasks() override { return object<TasksClient>(1); }
-Ref<Resources> GetResources() override { return object<ResourcesClient>(2); }
-Ref<Subprojects> GetSubprojects() override { return object<SubprojectsClient>(6007); }
-Ref<DocumentProperties> CustomDocumentProperties() override {
-  return object<DocumentPropertiesClient>(54);
-}
-Variant ProjectStart() override { return get(7); }
-void SetProjectStart(const Variant& start) override { put(7, start); }
-Variant ProjectFinish() override { return get(8); }
-void SetProjectFinish(const Variant& finish) override { put(8, finish); }
-void Activate() override { call(13); }
-void SaveAs(const std::string& name, const Variant& format, const Variant& backup) override {
-  if (backup.isEmpty())
-    call(6003, {Variant(name), format});
-  else
-    call(6003, {Variant(name), format, backup});
-}
-Ref<Application> GetApplication() override;
-}
-;
+class ProjectClient final : public PeerOf<Project> {
+ public:
+  using PeerOf::PeerOf;
+
+  std::string Name() override { return text(0); }
+  void SetName(const std::string& name) override { put(0, Variant(name)); }
+  std::string FullName() override { return text(42); }
+  std::string FullFileName() override { return text(L"FullFileName"); }
+  Ref<Task> ProjectSummaryTask() override { return object<TaskClient>(80); }
+  Ref<Tasks> GetTasks() override { return object<TasksClient>(1); }
+  Ref<Resources> GetResources() override { return object<ResourcesClient>(2); }
+  Ref<Subprojects> GetSubprojects() override { return object<SubprojectsClient>(6007); }
+  Ref<DocumentProperties> CustomDocumentProperties() override {
+    return object<DocumentPropertiesClient>(54);
+  }
+  Variant ProjectStart() override { return get(7); }
+  void SetProjectStart(const Variant& start) override { put(7, start); }
+  Variant ProjectFinish() override { return get(8); }
+  void SetProjectFinish(const Variant& finish) override { put(8, finish); }
+  void Activate() override { call(13); }
+  void SaveAs(const std::string& name, const Variant& format, const Variant& backup) override {
+    if (backup.isEmpty())
+      call(6003, {Variant(name), format});
+    else
+      call(6003, {Variant(name), format, backup});
+  }
+  Ref<Application> GetApplication() override;
+};
 
 Ref<Project> TaskClient::Parent() { return object<ProjectClient>(L"Parent"); }
 Ref<Project> ResourceClient::Parent() { return object<ProjectClient>(L"Parent"); }
 Ref<Project> SubprojectClient::SourceProject() { return object<ProjectClient>(L"SourceProject"); }
 
-MARLOWICK_PEER(ProjectsClient, Projects)
-int32_t Count() override { return number(L"Count"); }
-Ref<Project> Item(const Variant& index) override {
-  return object<ProjectClient>(DISPID_VALUE, {index});
-}
-std::vector<Ref<Project>> Items() override { return enumerate<ProjectClient>(); }
-}
-;
+class ProjectsClient final : public PeerOf<Projects> {
+ public:
+  using PeerOf::PeerOf;
 
-MARLOWICK_PEER(ApplicationClient, Application)
-Ref<Projects> GetProjects() override { return object<ProjectsClient>(5000); }
-Ref<Project> ActiveProject() override { return object<ProjectClient>(5002); }
-Ref<Selection> ActiveSelection() override { return object<SelectionClient>(5032); }
-void FileOpen(const std::string& name) override { call(102, {Variant(name)}); }
-void FileClose(const Variant& save) override { call(103, {save}); }
-void SetVisible(bool visible) override { put(5006, Variant(visible)); }
-Variant FieldNameToFieldConstant(const std::string& field, int32_t fieldType) override {
-  return invoke(5066, kCall, {Variant(field), Variant(fieldType)});
-}
-Outcome<Variant> TryFieldNameToFieldConstant(const std::string& field, int32_t fieldType) override {
-  return tryInvoke(5066, kCall, {Variant(field), Variant(fieldType)});
-}
-// The field id goes by reference, as the application takes it.
-void CustomFieldRename(int32_t& fieldId, const std::string& newName,
-                       const std::string& fullName) override {
-  LONG id = fieldId;
-  OwnedVariant name, full;
-  toVariant(Variant(newName), name.out());
-  toVariant(Variant(fullName), full.out());
-  VARIANT byReference;
-  VariantInit(&byReference);
-  V_VT(&byReference) = VT_BYREF | VT_I4;
-  V_I4REF(&byReference) = &id;
-  std::vector<VARIANT> args{byReference, *name, *full};
-  invokeMember(dispatch(), 2378, kCall, args);
-  fieldId = id;
-}
-void Invoke2034() override { call(2034); }
-void Invoke607() override { call(607); }
-}
-;
+  int32_t Count() override { return number(L"Count"); }
+  Ref<Project> Item(const Variant& index) override {
+    return object<ProjectClient>(DISPID_VALUE, {index});
+  }
+  std::vector<Ref<Project>> Items() override { return enumerate<ProjectClient>(); }
+};
+
+class ApplicationClient final : public PeerOf<Application> {
+ public:
+  using PeerOf::PeerOf;
+
+  Ref<Projects> GetProjects() override { return object<ProjectsClient>(5000); }
+  Ref<Project> ActiveProject() override { return object<ProjectClient>(5002); }
+  Ref<Selection> ActiveSelection() override { return object<SelectionClient>(5032); }
+  void FileOpen(const std::string& name) override { call(102, {Variant(name)}); }
+  void FileClose(const Variant& save) override { call(103, {save}); }
+  void SetVisible(bool visible) override { put(5006, Variant(visible)); }
+  Variant FieldNameToFieldConstant(const std::string& field, int32_t fieldType) override {
+    return invoke(5066, kCall, {Variant(field), Variant(fieldType)});
+  }
+  Outcome<Variant> TryFieldNameToFieldConstant(const std::string& field,
+                                               int32_t fieldType) override {
+    return tryInvoke(5066, kCall, {Variant(field), Variant(fieldType)});
+  }
+  // The field id goes by reference, as the application takes it.
+  void CustomFieldRename(int32_t& fieldId, const std::string& newName,
+                         const std::string& fullName) override {
+    LONG id = fieldId;
+    OwnedVariant name, full;
+    toVariant(Variant(newName), name.out());
+    toVariant(Variant(fullName), full.out());
+    VARIANT byReference;
+    VariantInit(&byReference);
+    V_VT(&byReference) = VT_BYREF | VT_I4;
+    V_I4REF(&byReference) = &id;
+    std::vector<VARIANT> args{byReference, *name, *full};
+    invokeMember(dispatch(), 2378, kCall, args);
+    fieldId = id;
+  }
+  void Invoke2034() override { call(2034); }
+  void Invoke607() override { call(607); }
+};
 
 Ref<Application> ProjectClient::GetApplication() { return object<ApplicationClient>(0xfff4); }
 
 // ConsolidateProjects takes named arguments: 0 the file names (by reference), 1 the new-window
 // flag, 4 the hide-subtasks flag.
-MARLOWICK_PEER(GlobalClient, Global)
-void ConsolidateProjects(std::string& fileNames, const Variant& newWindow,
-                         const Variant& hideSubtasks) override {
-  OwnedVariant names, window, hide;
-  toVariant(Variant(fileNames), names.out());
-  toVariant(newWindow, window.out());
-  toVariant(hideSubtasks, hide.out());
-  VARIANT byReference;
-  VariantInit(&byReference);
-  V_VT(&byReference) = VT_BYREF | VT_VARIANT;
-  V_VARIANTREF(&byReference) = names.get();
-  std::vector<VARIANT> args{byReference, *window, *hide};
-  invokeMember(dispatch(), 124, kCall, args, {0, 1, 4});
-  fileNames = CStr(fromVariant(*names));
-}
-}
-;
+class GlobalClient final : public PeerOf<Global> {
+ public:
+  using PeerOf::PeerOf;
 
-#undef MARLOWICK_PEER
+  void ConsolidateProjects(std::string& fileNames, const Variant& newWindow,
+                           const Variant& hideSubtasks) override {
+    OwnedVariant names, window, hide;
+    toVariant(Variant(fileNames), names.out());
+    toVariant(newWindow, window.out());
+    toVariant(hideSubtasks, hide.out());
+    VARIANT byReference;
+    VariantInit(&byReference);
+    V_VT(&byReference) = VT_BYREF | VT_VARIANT;
+    V_VARIANTREF(&byReference) = names.get();
+    std::vector<VARIANT> args{byReference, *window, *hide};
+    invokeMember(dispatch(), 124, kCall, args, {0, 1, 4});
+    fileNames = CStr(fromVariant(*names));
+  }
+};
 
 }  // namespace
 

@@ -89,14 +89,6 @@ HRESULT IntegrationObject::QueryInterface(REFIID iid, void** out) {
   return S_OK;
 }
 
-ULONG IntegrationObject::AddRef() { return InterlockedIncrement(&references_); }
-
-ULONG IntegrationObject::Release() {
-  const LONG left = InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT IntegrationObject::InterfaceSupportsErrorInfo(REFIID iid) {
   return iid == __uuidof(_Integration) || iid == __uuidof(CADintegr2) ? S_OK : S_FALSE;
 }

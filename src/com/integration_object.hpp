@@ -14,6 +14,7 @@
 #include "marlowick.h"
 
 #include "com/com_ptr.hpp"
+#include "com/ref_counted.hpp"
 #include "common/variant.hpp"
 #include "integration/integration.hpp"
 #include "integration/operations.hpp"
@@ -33,15 +34,13 @@ struct Argument {
   const VARIANT* variant = nullptr;
 };
 
-class IntegrationObject final : public _Integration, public CADintegr2, public ISupportErrorInfo {
+class IntegrationObject final : public RefCounted<_Integration, CADintegr2, ISupportErrorInfo> {
  public:
   // Creates the object with its component Integration object (the creation steps run).
   static HRESULT create(REFIID iid, void** out);
 
-  // IUnknown
+  // IUnknown (AddRef and Release are RefCounted's)
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // IDispatch, shared by both interfaces: either interface's dispatch ids, any member name.
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** info) override;
@@ -126,7 +125,7 @@ class IntegrationObject final : public _Integration, public CADintegr2, public I
 
  private:
   IntegrationObject();
-  ~IntegrationObject();
+  ~IntegrationObject() override;
 
   // A vtable call of the member with the arguments in order; the result, if any, goes to out
   // (BSTR*, LONG*, VARIANT_BOOL*, VARIANT* or nullptr).
@@ -135,7 +134,6 @@ class IntegrationObject final : public _Integration, public CADintegr2, public I
   template <class Out>
   HRESULT call(Op op, Out* out, std::initializer_list<Argument> args);
 
-  LONG references_ = 1;
   std::unique_ptr<Integration> integration_;
 };
 

@@ -1,14 +1,15 @@
 #pragma once
 // The IUnknown of a COM object of the seam: counted references, the object deleting itself at
-// the last Release, and QueryInterface for IUnknown and the interfaces a class offers.
+// the last Release, and QueryInterface for IUnknown and the interfaces a class offers. An object
+// of several interfaces names them all: one AddRef and one Release serve every one of them.
 #include "com/windows_api.hpp"
 
 #include <initializer_list>
 
 namespace marlowick::com {
 
-template <class Interface>
-class RefCounted : public Interface {
+template <class Interface, class... More>
+class RefCounted : public Interface, public More... {
  public:
   ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&references_); }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -21,7 +22,8 @@ class RefCounted : public Interface {
   RefCounted() = default;
   virtual ~RefCounted() = default;
 
-  // The object as Interface for IUnknown and each IID offered (the interface and its bases).
+  // The object as (the first) Interface for IUnknown and each IID offered (the interface and its
+  // bases).
   HRESULT offer(REFIID iid, void** out, std::initializer_list<IID> offered) {
     if (!out) return E_POINTER;
     bool found = iid == IID_IUnknown;

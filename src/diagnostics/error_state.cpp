@@ -2,10 +2,13 @@
 
 #include <string>
 
-#include "common/globals.hpp"
 #include "diagnostics/trace.hpp"
 
 namespace marlowick {
+
+thread_local int32_t gErrNumber = 0;
+thread_local std::string gErrDescription;
+
 namespace {
 thread_local std::optional<AutomationError> tPending;
 thread_local std::string tDetail;  // of the recorded error

@@ -8,6 +8,10 @@
 
 namespace marlowick {
 
+// The error state of the thread, shared by every Integration object created on it.
+extern thread_local int32_t gErrNumber;
+extern thread_local std::string gErrDescription;
+
 void ClearError();    // clears the pending error and the error state
 bool HasError();      // gErrNumber != 0
 bool CaptureError();  // copies a pending non-zero error into the state; returns HasError()

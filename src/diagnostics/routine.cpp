@@ -29,11 +29,20 @@ AutomationError currentFailure() {
   }
 }
 
-void runErrorPath(const AutomationError& error, const std::string& exitLabel) {
+void runErrorPath(const std::string& exitLine, std::string_view timing) {
+  AutomationError failure(0);
   try {
-    setPendingError(error);
+    throw;
+  } catch (const TracerFailure&) {
+    throw;
+  } catch (...) {
+    failure = currentFailure();
+  }
+  try {
+    setPendingError(failure);
     LogError();
-    Trace(TraceOut, exitLabel);
+    if (!timing.empty()) EndTiming(std::string(timing));
+    Trace(TraceOut, exitLine);
     clearPendingError();
   } catch (...) {
     clearPendingError();

@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/automation_error.hpp"
@@ -31,9 +32,11 @@ class TracerFailure {
 namespace detail {
 // The failure the current exception stands for: AutomationError as is, bad_alloc 7, others 51.
 AutomationError currentFailure();
-// The error path: pending := error, LogError, exit line, pending cleared. Trace failures become
-// TracerFailure.
-void runErrorPath(const AutomationError& error, const std::string& exitLabel);
+// The error path of every frame, routine or operation, run from inside its catch handler: a
+// TracerFailure in flight leaves as it is; any other failure becomes the pending error, then
+// LogError, EndTiming(timing) when the frame times itself, the exit line, pending cleared. A
+// trace failure on that path becomes TracerFailure.
+void runErrorPath(const std::string& exitLine, std::string_view timing = {});
 }  // namespace detail
 
 // The text of a value for a trace line, as CStr gives it; "" for a value that has none (Nothing,
@@ -77,12 +80,9 @@ R routineWithExit(const std::string& label, R result, Body&& body, ExitLabel&& e
     }
     Trace(TraceOut, exitLine);
     clearPendingError();
-  } catch (const TracerFailure&) {
-    throw;
   } catch (...) {
-    AutomationError failure = detail::currentFailure();
-    detail::runErrorPath(
-        failure, exitFailed ? label : detail::exitLineOr(label, exitLabel, std::as_const(result)));
+    detail::runErrorPath(exitFailed ? label
+                                    : detail::exitLineOr(label, exitLabel, std::as_const(result)));
   }
   return result;
 }

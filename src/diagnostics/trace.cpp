@@ -1,9 +1,11 @@
 #include "diagnostics/trace.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/host_tracer.hpp"
 
 namespace marlowick {
+
+thread_local std::shared_ptr<HostTracer> gTracer;
+
 namespace {
 TracerFactory& factorySlot() {
   static TracerFactory factory;

@@ -1,9 +1,16 @@
 #pragma once
 // The trace channel: forwards lines and timings to gTracer; everything is skipped without one.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace marlowick {
+
+class HostTracer;
+
+// The trace object of the thread, shared by every Integration object created on it; none until
+// StartTracer.
+extern thread_local std::shared_ptr<HostTracer> gTracer;
 
 enum TraceLevel : int32_t {
   TraceDebug = 0,

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
 #include "export/document_family.hpp"
 #include "export/duration_amount.hpp"
 #include "export/new_collection.hpp"
+#include "msproject/revision_fields.hpp"
 
 namespace marlowick {
 namespace {

@@ -1,6 +1,5 @@
 #include "export/document_family.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "msproject/document_lookup.hpp"
 

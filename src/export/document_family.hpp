@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/globals.hpp"
 #include "common/vb_bool.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/family_walk.hpp"
 #include "msproject/rows.hpp"
 

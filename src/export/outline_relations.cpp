@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "export/document_family.hpp"
 #include "export/new_collection.hpp"
 #include "export/task_relations.hpp"
+#include "msproject/revision_fields.hpp"
 
 namespace marlowick {
 namespace {

@@ -2,11 +2,11 @@
 // top-level task), and the relations from a task that stands for an inserted project to it.
 #include <string>
 
-#include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
 #include "export/document_family.hpp"
 #include "export/new_collection.hpp"
 #include "export/task_relations.hpp"
+#include "msproject/revision_fields.hpp"
 #include "msproject/rows.hpp"
 
 namespace marlowick {

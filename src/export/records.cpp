@@ -2,12 +2,13 @@
 
 #include <memory>
 
-#include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
 #include "export/document_family.hpp"
 #include "export/new_collection.hpp"
 #include "export/requested_fields.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/field_ids.hpp"
+#include "msproject/revision_fields.hpp"
 #include "msproject/rows.hpp"
 
 namespace marlowick {

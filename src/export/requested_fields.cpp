@@ -1,7 +1,6 @@
 #include "export/requested_fields.hpp"
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/automation.hpp"

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "common/dictionary.hpp"
-#include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
 #include "export/document_family.hpp"
 #include "export/duration_amount.hpp"
 #include "export/new_collection.hpp"
 #include "export/task_relations.hpp"
+#include "msproject/revision_fields.hpp"
 
 namespace marlowick {
 namespace {

@@ -1,6 +1,5 @@
 #include "integration/call_frame.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "diagnostics/trace.hpp"
@@ -61,25 +60,7 @@ void leaveOperation(OperationCall& call) {
 }
 
 void operationErrorPath(OperationCall& call) {
-  AutomationError failure(0);
-  try {
-    throw;
-  } catch (const TracerFailure&) {
-    throw;
-  } catch (...) {
-    failure = currentFailure();
-  }
-  const std::string_view timing = call.operation().timing();
-  try {
-    setPendingError(failure);
-    LogError();
-    if (!timing.empty()) EndTiming(std::string(timing));
-    Trace(TraceOut, call.exitLabel());
-    clearPendingError();
-  } catch (...) {
-    clearPendingError();
-    throw TracerFailure(currentFailure());
-  }
+  runErrorPath(call.exitLabel(), call.operation().timing());
 }
 
 }  // namespace detail

@@ -1,8 +1,11 @@
 #include "integration/integration.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
+#include "diagnostics/trace.hpp"
 #include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
+#include "sync/lookup_dictionaries.hpp"
+#include "sync/revision_names.hpp"
 
 namespace marlowick {
 namespace {
@@ -24,13 +27,6 @@ void setFieldVariables() {
   gResRevFieldToName = kResRevField;
   gRevFieldTitle = "RevName";
   gLinkRevFieldTitle = "HyperLinkRevName";
-}
-
-// The error path of creation and destruction: LogError and the exit line. A trace-object failure
-// here leaves as TracerFailure.
-void lifecycleErrorPath(const char* label) {
-  AutomationError failure = detail::currentFailure();
-  detail::runErrorPath(failure, label);
 }
 
 // StopTracer in an error path: a failing trace object leaves as TracerFailure, like every other
@@ -97,10 +93,9 @@ void Integration::Class_Initialize() {
     setFieldVariables();
     gMSProjApp = nullptr;
     Trace(TraceOut, kInitializeLabel);
-  } catch (const TracerFailure&) {
-    throw;
   } catch (...) {
-    lifecycleErrorPath(kInitializeLabel);
+    // The frame's error path: LogError and the exit line.
+    detail::runErrorPath(kInitializeLabel);
   }
 }
 
@@ -113,10 +108,9 @@ void Integration::Class_Terminate() {
     MSProjDisConnect();
     Trace(TraceOut, kTerminateLabel);
     StopTracer();
-  } catch (const TracerFailure&) {
-    throw;
   } catch (...) {
-    lifecycleErrorPath(kTerminateLabel);
+    // The frame's error path: LogError and the exit line.
+    detail::runErrorPath(kTerminateLabel);
     stopTracerInErrorPath();
   }
 }

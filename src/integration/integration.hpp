@@ -1,6 +1,8 @@
 #pragma once
 // Integration: the host's one object. It has no fields of its own: all state lives in the
-// per-thread variables (common/globals.hpp) shared by every Integration object of the thread.
+// per-thread variables each layer declares (diagnostics: the error state and the trace object;
+// msproject: the connection and the revision field ids; sync: the field titles and the lookup
+// dictionaries), shared by every Integration object of the thread.
 //
 // Each operation is a public method named as the host's default interface names it
 // (CADintegr2_GetFileName, ...). Operations never fail towards the host: errors stay in the

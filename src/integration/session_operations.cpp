@@ -1,5 +1,5 @@
 // The operations that touch no document: the error state, the connection, Backup.
-#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
 #include "integration/call_frame.hpp"
 #include "integration/integration.hpp"
 #include "msproject/connection.hpp"

@@ -1,11 +1,14 @@
 #include "msproject/connection.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/file_system.hpp"
 #include "msproject/platform.hpp"
 
 namespace marlowick {
+
+thread_local Ref<Application> gMSProjApp;
+thread_local std::shared_ptr<FileSystem> gFileSystem;
+thread_local Ref<Global> gMSProjGlobal;
 
 bool MSProjConnect() {
   return routine("MSProjConnect", false, [](bool& result) {

@@ -1,7 +1,7 @@
 #include "msproject/document_files.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/routine.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/document_lookup.hpp"
 
 namespace marlowick {

@@ -4,11 +4,12 @@
 
 #include <memory>
 
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/family_walk.hpp"
+#include "msproject/revision_fields.hpp"
 #include "msproject/rows.hpp"
 
 namespace marlowick {

@@ -1,8 +1,8 @@
 #include "msproject/document_lookup.hpp"
 
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
+#include "msproject/connection.hpp"
 
 namespace marlowick {
 namespace {

@@ -1,10 +1,10 @@
 #include "msproject/document_names.hpp"
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/document_lookup.hpp"
 
 namespace marlowick {

@@ -1,10 +1,10 @@
 #include "msproject/field_constants.hpp"
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/connection.hpp"
 
 namespace marlowick {
 

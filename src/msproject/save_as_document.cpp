@@ -9,9 +9,9 @@
 // is the copy deleted. The file itself stays at its path until the save replaces it, so a host
 // that dies in the middle of the save (killed, or its machine switched off) still finds the old
 // file there, never no file.
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/document_files.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/file_system.hpp"

@@ -1,9 +1,9 @@
 #include "msproject/subproject_structure.hpp"
 
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/refusal.hpp"
 #include "diagnostics/routine.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/platform.hpp"
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "common/host_values.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"

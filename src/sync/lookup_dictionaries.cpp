@@ -5,14 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/family_walk.hpp"
+#include "msproject/revision_fields.hpp"
 #include "msproject/rows.hpp"
 
 namespace marlowick {
+
+thread_local std::shared_ptr<Dictionary> gTaskDict;
+thread_local std::shared_ptr<Dictionary> gResDict;
+
 namespace {
 
 // The same dictionary object is emptied and refilled, never replaced.

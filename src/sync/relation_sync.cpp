@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
 #include "diagnostics/refusal.hpp"
 #include "diagnostics/routine.hpp"
+#include "msproject/revision_fields.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/sync_support.hpp"
 

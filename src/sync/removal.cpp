@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
+#include "msproject/revision_fields.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/sync_support.hpp"
 

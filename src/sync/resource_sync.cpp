@@ -1,12 +1,12 @@
 #include "sync/resource_sync.hpp"
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
 #include "diagnostics/routine.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/field_ids.hpp"
+#include "msproject/revision_fields.hpp"
 #include "sync/extra_fields.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/record_columns.hpp"

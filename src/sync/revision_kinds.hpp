@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
 #include "msproject/rows.hpp"
+#include "sync/revision_names.hpp"
 
 namespace marlowick::revision {
 

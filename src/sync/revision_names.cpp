@@ -8,17 +8,25 @@
 #include <memory>
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/passed_over.hpp"
 #include "diagnostics/routine.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/document_lookup.hpp"
 #include "msproject/family_walk.hpp"
+#include "msproject/revision_fields.hpp"
 #include "msproject/rows.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/revision_kinds.hpp"
 
 namespace marlowick {
+
+thread_local int32_t gTaskRevFieldToName = 0;
+thread_local int32_t gTaskLinkRevFieldToName = 0;
+thread_local int32_t gResRevFieldToName = 0;
+thread_local std::string gRevFieldTitle;
+thread_local std::string gLinkRevFieldTitle;
+
 namespace {
 
 using revision::ExtFileRows;

@@ -12,6 +12,14 @@
 
 namespace marlowick {
 
+// The copies of the revision field ids that a fill passes by reference when it gives a field its
+// title, and the titles; per thread, set when an Integration object is created.
+extern thread_local int32_t gTaskRevFieldToName;
+extern thread_local int32_t gTaskLinkRevFieldToName;
+extern thread_local int32_t gResRevFieldToName;
+extern thread_local std::string gRevFieldTitle;
+extern thread_local std::string gLinkRevFieldTitle;
+
 Ref<Collection> MSProjGetEmptyRevTaskNames(const std::string& docId, VbBool selectedOnly);
 Ref<Collection> MSProjGetEmptyRevResourceNames(const std::string& docId, VbBool selectedOnly);
 Ref<Collection> MSProjGetEmptyRevExtFileNames(const std::string& docId, VbBool selectedOnly);

@@ -1,6 +1,5 @@
 #include "sync/sync_support.hpp"
 
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "diagnostics/error_state.hpp"
 

@@ -112,10 +112,10 @@ void throughBothVtables(IDispatch* d) {
          "both vtables give the same result");
   LONG number = -1;
   expect(host->GetErrorNumber(&number) == S_OK && number == 0, "GetErrorNumber after success");
-  // An operation the component does not offer yet fails alike on both, with an IErrorInfo.
+  // An operation answers alike through both vtables.
   const HRESULT h1 = host->Open(root, 0);
   const HRESULT h2 = own->CADintegr2_Open(root, 0);
-  expect(h1 == h2, "an unbuilt operation fails alike through both vtables", h1);
+  expect(h1 == h2, "an operation answers alike through both vtables", h1);
   IUnknown* u1 = nullptr;
   IUnknown* u2 = nullptr;
   host->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&u1));

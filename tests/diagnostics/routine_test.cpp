@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "diagnostics/routine.hpp"
 #include "diagnostics/trace.hpp"

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "common/globals.hpp"
+#include "common/automation_error.hpp"
 #include "diagnostics/trace.hpp"
 #include "support/recording_tracer.hpp"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "export/export_fixture.hpp"
-#include "export_queries.hpp"
+#include "support/export_queries.hpp"
 
 namespace marlowick {
 namespace {

@@ -9,8 +9,8 @@
 #include "common/convert.hpp"
 #include "common/dates.hpp"
 #include "common/dictionary.hpp"
-#include "common/globals.hpp"
 #include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
 #include "msproject/sim_fixture.hpp"
 
 namespace marlowick::testing {

@@ -53,11 +53,12 @@ TEST(TypeLibraryDescriptions, ListEveryOperationWithItsIds) {
     SCOPED_TRACE(name);
     const size_t arguments = findMember(info.op).params.size();
     const auto i = interface.find(name);
-    ASSERT_NE(i, interface.end()) << "cadintegr.idl does not declare " << name;
+    ASSERT_TRUE(i != interface.end()) << "cadintegr.idl does not declare " << name;
     EXPECT_EQ(i->second.id, info.interfaceDispId()) << name << " in cadintegr.idl";
     EXPECT_EQ(i->second.inputs, arguments) << name << " in cadintegr.idl";
-    const auto o = own.find("CADintegr2_" + name);
-    ASSERT_NE(o, own.end()) << "marlowick.idl does not declare CADintegr2_" << name;
+    const std::string member = std::string(kMemberPrefix) + name;
+    const auto o = own.find(member);
+    ASSERT_TRUE(o != own.end()) << "marlowick.idl does not declare " << member;
     EXPECT_EQ(o->second.id, info.defaultDispId) << name << " in marlowick.idl";
     EXPECT_EQ(o->second.inputs, arguments) << name << " in marlowick.idl";
   }

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "common/collection.hpp"
-#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
 #include "integration/integration_fixture.hpp"
+#include "msproject/connection.hpp"
 #include "msproject/subproject_structure.hpp"
 #include "sim/model/state.hpp"
 

@@ -15,6 +15,32 @@ namespace {
 
 using nlohmann::json;
 
+// The value under key in a dictionary as the host prints it (a list of [key, value] pairs); null
+// when the key is absent.
+json valueOf(const json& dictionary, const std::string& key) {
+  for (const json& pair : dictionary)
+    if (pair.at(0) == key) return pair.at(1);
+  return nullptr;
+}
+
+// The answers to the calls of the script that ask for the keyword, in the order the calls run.
+std::vector<json> answersTo(const std::vector<json>& answers, const json& script,
+                            const std::string& keyword) {
+  std::vector<json> found;
+  for (const json& answer : answers) {
+    const json& call = script["calls"].at(answer["call"].get<size_t>() - 1);
+    if (call.size() > 2 && call[2] == keyword) found.push_back(answer);
+  }
+  return found;
+}
+
+// The task record with the revision name in a query's answer (a collection of dictionaries).
+json recordNamed(const json& answer, const std::string& revName) {
+  for (const json& record : answer["result"]["Collection"])
+    if (valueOf(record["Dictionary"], "RevName") == revName) return record["Dictionary"];
+  return nullptr;
+}
+
 TEST(SynchroniseExampleTest, TheHostsDataLandsAndTheRefusedRecordIsReported) {
   std::istringstream in;
   std::ostringstream out, err;
@@ -30,11 +56,14 @@ TEST(SynchroniseExampleTest, TheHostsDataLandsAndTheRefusedRecordIsReported) {
   for (const json& answer : answers) errors.push_back(answer["error"]["number"]);
   // The resource list's rebuild passes over the unnamed resources; the refused priority is 1101.
   EXPECT_EQ(errors, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1101, 1101, 1101, 0, 0, 0}));
-  const json& before = answers[3]["result"]["Collection"][0]["Dictionary"];
-  const json& after = answers[6]["result"]["Collection"][0]["Dictionary"];
-  EXPECT_EQ(before[1][1], "Load calculation");
-  EXPECT_EQ(after[1][1], "Load calculation (Eurocode 1)");
-  EXPECT_EQ(after[4][1], json({{"Long", 700}}));
+  // The selected tasks, read before and after the first SYNCTASK.
+  const std::vector<json> selected = answersTo(answers, script, "PM_SELECTEDTASKS");
+  ASSERT_EQ(selected.size(), 2u);
+  const json before = recordNamed(selected[0], "FB-T-203");
+  const json after = recordNamed(selected[1], "FB-T-203");
+  EXPECT_EQ(valueOf(before, "RevDes"), "Load calculation");
+  EXPECT_EQ(valueOf(after, "RevDes"), "Load calculation (Eurocode 1)");
+  EXPECT_EQ(valueOf(after, "TaskPriority"), json({{"Long", 700}}));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "support/recording_tracer.hpp"
 
 #include "common/automation_error.hpp"
-#include "common/globals.hpp"
+#include "diagnostics/trace.hpp"
 
 namespace marlowick {
 

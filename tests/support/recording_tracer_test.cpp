@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "common/globals.hpp"
+#include "common/automation_error.hpp"
 #include "diagnostics/trace.hpp"
 
 namespace marlowick {

@@ -2,7 +2,6 @@
 // project, keys exact; a duplicate name is logged and does not cut the build short.
 #include "sync/lookup_dictionaries.hpp"
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "sync/sync_fixture.hpp"
 

@@ -1,7 +1,6 @@
 // Dependencies and assignments written back: "SYNCTBOM" and "SYNCRBOM" through SetValue.
 #include "sync/relation_sync.hpp"
 
-#include "common/globals.hpp"
 #include "sync/sync_fixture.hpp"
 
 namespace marlowick {

@@ -1,7 +1,6 @@
 // Rows and relations removed: "REMOVETASK", "REMOVERES", "REMOVETBOM", "REMOVERBOM".
 #include "sync/removal.hpp"
 
-#include "common/globals.hpp"
 #include "sync/sync_fixture.hpp"
 
 namespace marlowick {

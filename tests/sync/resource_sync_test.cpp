@@ -1,7 +1,6 @@
 // Resource records written back: "SYNCRES" and "ADDRES" through SetValue.
 #include "sync/resource_sync.hpp"
 
-#include "common/globals.hpp"
 #include "sync/sync_fixture.hpp"
 
 namespace marlowick {

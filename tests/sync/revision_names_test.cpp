@@ -3,7 +3,10 @@
 #include "sync/revision_names.hpp"
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
+#include "diagnostics/error_state.hpp"
+#include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
+#include "sync/lookup_dictionaries.hpp"
 #include "sync/sync_fixture.hpp"
 
 namespace marlowick {

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "common/convert.hpp"
-#include "common/globals.hpp"
 #include "sim/formats/project_xml.hpp"
 #include "support/schema_check.hpp"
 #include "sync/sync_fixture.hpp"

@@ -3,10 +3,10 @@
 // the schedule as the command does.
 #include <gtest/gtest.h>
 
+#include "support/sync_commands.hpp"
 #include "sync/relation_sync.hpp"
 #include "sync/sync_fixture.hpp"
 #include "sync/task_sync.hpp"
-#include "sync_commands.hpp"
 
 namespace marlowick {
 namespace {

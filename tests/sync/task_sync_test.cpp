@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include "common/globals.hpp"
 #include "sync/project_sync.hpp"
 #include "sync/sync_fixture.hpp"
 

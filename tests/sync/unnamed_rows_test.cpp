@@ -3,7 +3,6 @@
 // one name are still a failure, 457, whose detail names the name.
 #include <functional>
 
-#include "common/globals.hpp"
 #include "diagnostics/error_state.hpp"
 #include "sync/sync_fixture.hpp"
 

@@ -19,12 +19,13 @@
 #include "common/collection.hpp"
 #include "common/convert.hpp"
 #include "common/dictionary.hpp"
-#include "common/globals.hpp"
 #include "common/text.hpp"
 #include "export/assignment_relations.hpp"
 #include "export/duration_amount.hpp"
 #include "export/records.hpp"
 #include "export/task_relations.hpp"
+#include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
 #include "sim/model/world.hpp"
 
 namespace marlowick::bench {

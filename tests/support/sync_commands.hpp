@@ -16,10 +16,11 @@
 
 #include "common/convert.hpp"
 #include "common/dictionary.hpp"
-#include "common/globals.hpp"
 #include "common/host_values.hpp"
 #include "common/text.hpp"
 #include "msproject/automation.hpp"
+#include "msproject/connection.hpp"
+#include "msproject/revision_fields.hpp"
 #include "sim/model/world.hpp"
 
 namespace marlowick::bench {
