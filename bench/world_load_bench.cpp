@@ -145,8 +145,8 @@ struct HostRun {
 std::optional<HostRun> runHost(const std::string& world, const std::string& script,
                                const std::string& statePath) {
   const std::string peakFile = script + ".peak";
-  std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", peakFile, MARLOWICK_HOST,
-                                   "run", "--world", world};
+  std::vector<std::string> args = {"/usr/bin/time", "-f",  "%M",      "-o", peakFile,
+                                   MARLOWICK_HOST,  "run", "--world", world};
   if (!statePath.empty()) args.insert(args.end(), {"--state", statePath});
   args.push_back(script);
   std::vector<char*> argv;

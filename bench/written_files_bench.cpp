@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
-#include "sim/model/world.hpp"
 #include "sim/formats/xml_document.hpp"
+#include "sim/model/world.hpp"
 #include "written_schedule.hpp"
 
 namespace marlowick::sim {

@@ -105,10 +105,8 @@ void textRoundTrip(double d) {
 
 void checkValue(const Variant& v) {
   const std::optional<double> number = attempt([&] { return CDbl(v); });
-  integral<int32_t>(
-      number, [&] { return CLng(v); }, "CLng");
-  integral<int16_t>(
-      number, [&] { return CInt(v); }, "CInt");
+  integral<int32_t>(number, [&] { return CLng(v); }, "CLng");
+  integral<int16_t>(number, [&] { return CInt(v); }, "CInt");
   attempt([&] { return CBool(v); });
   const std::optional<std::string> text = attempt([&] { return CStr(v); });
   fuzz::require(text.has_value(), "CStr refuses a plain value");

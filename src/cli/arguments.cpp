@@ -42,8 +42,9 @@ Options only(Options::Command command) {
 }
 
 // The options of run, for did-you-mean.
-const std::vector<std::string_view> kRunOptions = {
-    "trace", "trace-pretty", "state", "world", "dry-run", "diff", "gantt", "strict", "format", "help"};
+const std::vector<std::string_view> kRunOptions = {"trace",   "trace-pretty", "state", "world",
+                                                   "dry-run", "diff",         "gantt", "strict",
+                                                   "format",  "help"};
 
 // A flag: "--name" alone; "--name=..." is told that the flag takes no value.
 bool flag(const std::string& arg, std::string_view name) {

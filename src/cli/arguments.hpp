@@ -19,18 +19,18 @@ enum class Format {
 struct Options {
   enum class Command { Run, Help, RunHelp, Version, Gantt, GanttHelp };
   Command command = Command::Help;
-  std::string script;                    // a file, or "-" for calls on standard input
-  std::optional<std::string> traceFile;  // --trace FILE
-  bool tracePretty = false;              // --trace-pretty
-  std::optional<std::string> stateFile;  // --state FILE
-  std::optional<std::string> worldFile;  // --world FILE
-  bool dryRun = false;                   // --dry-run: the application's files kept in memory
-  std::optional<std::string> diffFile;   // --diff FILE, or "-" for standard error
-  std::optional<std::string> ganttFile;  // run --gantt FILE; gantt -o FILE
-  std::string chartInput;                // gantt: the world or project file drawn
+  std::string script;                      // a file, or "-" for calls on standard input
+  std::optional<std::string> traceFile;    // --trace FILE
+  bool tracePretty = false;                // --trace-pretty
+  std::optional<std::string> stateFile;    // --state FILE
+  std::optional<std::string> worldFile;    // --world FILE
+  bool dryRun = false;                     // --dry-run: the application's files kept in memory
+  std::optional<std::string> diffFile;     // --diff FILE, or "-" for standard error
+  std::optional<std::string> ganttFile;    // run --gantt FILE; gantt -o FILE
+  std::string chartInput;                  // gantt: the world or project file drawn
   std::optional<std::string> projectName;  // gantt --project NAME
-  bool strict = false;                   // --strict: a warning fails the run
-  Format format = Format::Typed;         // --format typed|objects|table
+  bool strict = false;                     // --strict: a warning fails the run
+  Format format = Format::Typed;           // --format typed|objects|table
 };
 
 // A command line that cannot be run; the message says why, hint() where to read more

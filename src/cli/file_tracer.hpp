@@ -39,7 +39,6 @@ class FileTracer : public LineTracer {
  public:
   explicit FileTracer(std::shared_ptr<TraceSink> sink) : sink_(std::move(sink)) {}
 
-
  protected:
   void line(std::string_view operation, const std::string& text) override {
     sink_->writeLine(operation, text);

@@ -97,7 +97,8 @@ Options parseGanttArguments(const std::vector<std::string>& args) {
       return help;
     }
     if (arg.size() > 1 && arg[0] == '-') usage("unknown option " + arg + " of gantt");
-    if (haveInput) usage("gantt draws one input at a time (got " + options.chartInput + " and " + arg + ")");
+    if (haveInput)
+      usage("gantt draws one input at a time (got " + options.chartInput + " and " + arg + ")");
     options.chartInput = arg;
     haveInput = true;
   }

@@ -42,7 +42,8 @@ ChartRow rowOf(const json& task) {
   row.level = static_cast<int>(std::clamp<int64_t>(integerOf(task, "outlineLevel", 1), 0, 100));
   row.start = dateOf(task, "start");
   row.finish = dateOf(task, "finish");
-  row.percent = static_cast<int>(std::clamp<int64_t>(integerOf(task, "percentComplete", 0), 0, 100));
+  row.percent =
+      static_cast<int>(std::clamp<int64_t>(integerOf(task, "percentComplete", 0), 0, 100));
   return row;
 }
 
@@ -102,10 +103,12 @@ void link(ChartSection& section, const json& project) {
   for (size_t i = 0; i < tasks.size(); ++i) {
     if (!tasks[i].is_object()) continue;
     for (const json& predecessor : listOf(tasks[i], "predecessors")) {
-      if (!predecessor.is_object() || predecessor.contains("project")) continue;  // drawn in its own project
+      if (!predecessor.is_object() || predecessor.contains("project"))
+        continue;  // drawn in its own project
       auto from = rowOfUid.find(integerOf(predecessor, "uid", -1));
       if (from == rowOfUid.end()) continue;
-      const int type = static_cast<int>(std::clamp<int64_t>(integerOf(predecessor, "type", 1), 0, 3));
+      const int type =
+          static_cast<int>(std::clamp<int64_t>(integerOf(predecessor, "type", 1), 0, 3));
       section.links.push_back({from->second, i, type});
     }
   }

@@ -105,9 +105,9 @@ class Drawing {
 
  private:
   void open() {
-    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width_) +
-            "\" height=\"" + number(height_) + "\" viewBox=\"0 0 " + number(width_) + " " +
-            number(height_) + "\" font-family=\"DejaVu Sans, Arial, sans-serif\" " +
+    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(width_) + "\" height=\"" +
+            number(height_) + "\" viewBox=\"0 0 " + number(width_) + " " + number(height_) +
+            "\" font-family=\"DejaVu Sans, Arial, sans-serif\" " +
             "font-size=\"12\" data-axis-start=\"" + number(axis_.start, true) +
             "\" data-time-left=\"" + number(kLabelWidth, true) + "\" data-day-width=\"" +
             number(axis_.dayWidth, true) + "\">\n";
@@ -208,7 +208,8 @@ class Drawing {
   double section(const ChartSection& s, double y, size_t& budget) {
     rect(0, y, width_, kTitleHeight, "fill=\"#e4e8ee\"");
     std::string title = svgText(s.title, 2 * kNameLength);
-    if (!s.file.empty()) title += " <tspan fill=\"#667\">(" + svgText(s.file, 2 * kNameLength) + ")</tspan>";
+    if (!s.file.empty())
+      title += " <tspan fill=\"#667\">(" + svgText(s.file, 2 * kNameLength) + ")</tspan>";
     text(8, y + 18, "#111", title, "font-weight=\"bold\"");
     y += kTitleHeight;
     const size_t shown = std::min(s.rows.size(), budget);
@@ -227,7 +228,8 @@ class Drawing {
     static const char* const tints[] = {nullptr, "#d8f3d8", "#ffe9c7", "#fbd5d5"};
     static const char* const signs[] = {"", "+ ", "~ ", "\xE2\x88\x92 "};
     const int m = static_cast<int>(r.mark);
-    if (tints[m]) rect(0, y, width_, kRowHeight, std::string("fill=\"") + tints[m] + "\" opacity=\"0.75\"");
+    if (tints[m])
+      rect(0, y, width_, kRowHeight, std::string("fill=\"") + tints[m] + "\" opacity=\"0.75\"");
     line(0, y + kRowHeight, width_, y + kRowHeight, "#eef0f2");
     if (r.blank) return;
     const double indent = 8 + std::min(r.level, kDeepestIndent) * kIndent;
@@ -321,13 +323,28 @@ std::string svgText(std::string_view text, size_t maxChars) {
     }
     ++chars;
     switch (cp) {
-      case '&': out += "&amp;"; continue;
-      case '<': out += "&lt;"; continue;
-      case '>': out += "&gt;"; continue;
-      case '"': out += "&quot;"; continue;
-      case '\'': out += "&#39;"; continue;
-      case '\n': case '\r': case '\t': out += ' '; continue;
-      default: break;
+      case '&':
+        out += "&amp;";
+        continue;
+      case '<':
+        out += "&lt;";
+        continue;
+      case '>':
+        out += "&gt;";
+        continue;
+      case '"':
+        out += "&quot;";
+        continue;
+      case '\'':
+        out += "&#39;";
+        continue;
+      case '\n':
+      case '\r':
+      case '\t':
+        out += ' ';
+        continue;
+      default:
+        break;
     }
     encodeUtf8(xmlCharacter(cp) ? cp : 0xFFFD, out);
   }

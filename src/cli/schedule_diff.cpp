@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
-#include "sim/model/state.hpp"
 #include "sim/formats/world_json.hpp"
+#include "sim/model/state.hpp"
 
 namespace marlowick::cli {
 namespace {
@@ -27,14 +27,13 @@ struct Row {
 // The world format leaves these out when they hold their default.
 const std::map<std::string, json>& taskDefaults() {
   static const std::map<std::string, json> defaults{
-      {"blank", false},   {"notes", ""},         {"priority", 500},       {"type", 0},
-      {"percentComplete", 0}, {"wbs", ""},       {"hyperlink", ""},       {"hyperlinkAddress", ""},
+      {"blank", false},       {"notes", ""}, {"priority", 500}, {"type", 0},
+      {"percentComplete", 0}, {"wbs", ""},   {"hyperlink", ""}, {"hyperlinkAddress", ""},
       {"subproject", ""}};
   return defaults;
 }
 const std::map<std::string, json>& resourceDefaults() {
-  static const std::map<std::string, json> defaults{
-      {"blank", false}, {"email", ""}, {"type", 0}};
+  static const std::map<std::string, json> defaults{{"blank", false}, {"email", ""}, {"type", 0}};
   return defaults;
 }
 
@@ -73,8 +72,10 @@ const json& membersOf(const json& object, const char* key) {
 class RowReader {
  public:
   explicit RowReader(const json& project) {
-    for (const json& task : membersOf(project, "tasks")) taskNames_[uidOf(task)] = textOf(task, "name");
-    for (const json& r : membersOf(project, "resources")) resourceNames_[uidOf(r)] = textOf(r, "name");
+    for (const json& task : membersOf(project, "tasks"))
+      taskNames_[uidOf(task)] = textOf(task, "name");
+    for (const json& r : membersOf(project, "resources"))
+      resourceNames_[uidOf(r)] = textOf(r, "name");
     taskNames_[0] = textOf(project.value("summary", json::object()), "name");
     projectRow(project);
     for (const json& task : membersOf(project, "tasks")) taskRow(task);
@@ -140,8 +141,8 @@ class RowReader {
   void assignmentRows(const json& task) {
     for (const json& a : membersOf(task, "assignments")) {
       const int64_t resource = uidOf(a, "resource");
-      Row row{"assignment", "assignment " + std::to_string(uidOf(task)) + "/" +
-                                std::to_string(resource)};
+      Row row{"assignment",
+              "assignment " + std::to_string(uidOf(task)) + "/" + std::to_string(resource)};
       row.identity["task"] = uidOf(task);
       row.identity["resource"] = resource;
       row.name = textOf(task, "name") + ": " + resourceNames_[resource];
@@ -273,7 +274,8 @@ std::string rowText(const OrderedJson& change) {
   std::string text = change.value("kind", "");
   if (change.contains("uid")) text += " " + shown(change["uid"]);
   if (change.contains("from")) text += " " + shown(change["from"]) + " -> " + shown(change["to"]);
-  if (change.contains("task")) text += " " + shown(change["task"]) + "/" + shown(change["resource"]);
+  if (change.contains("task"))
+    text += " " + shown(change["task"]) + "/" + shown(change["resource"]);
   return text;
 }
 

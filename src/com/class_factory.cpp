@@ -49,8 +49,8 @@ IClassFactory& factory() { return gFactory; }
 
 extern "C" {
 
-__declspec(dllexport) HRESULT STDAPICALLTYPE
-    DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid,
+                                                               void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (clsid != __uuidof(Integration)) return CLASS_E_CLASSNOTAVAILABLE;

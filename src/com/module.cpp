@@ -20,7 +20,6 @@ void lockServer(bool lock) {
 }
 bool canUnload() { return gObjects == 0 && gLocks == 0; }
 
-
 std::wstring modulePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

@@ -11,7 +11,8 @@
 
 namespace marlowick {
 
-std::string CStr(const Variant& v);  // Empty "", Boolean "True"/"False", Double as Visual Basic prints it
+std::string CStr(
+    const Variant& v);  // Empty "", Boolean "True"/"False", Double as Visual Basic prints it
 int32_t CLng(const Variant& v);
 int16_t CInt(const Variant& v);
 double CDbl(const Variant& v);

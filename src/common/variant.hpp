@@ -40,7 +40,11 @@ class Variant {
   Variant(Array v);
   Variant(ArrayPtr v) : value_(std::move(v)) {}
 
-  static Variant integer(int16_t v) { Variant r; r.value_ = v; return r; }
+  static Variant integer(int16_t v) {
+    Variant r;
+    r.value_ = v;
+    return r;
+  }
   static Variant nothing() { return Variant(ObjectPtr()); }
 
   Type type() const { return static_cast<Type>(value_.index()); }
@@ -80,7 +84,8 @@ class Variant {
     throw AutomationError(err::TypeMismatch);
   }
 
-  std::variant<std::monostate, int16_t, int32_t, double, Date, std::string, bool, ObjectPtr, ArrayPtr>
+  std::variant<std::monostate, int16_t, int32_t, double, Date, std::string, bool, ObjectPtr,
+               ArrayPtr>
       value_;
 };
 

@@ -42,14 +42,29 @@ void Trace(int32_t level, const std::string& text) {
   if (!gTracer) return;
   std::shared_ptr<HostTracer> t = gTracer;
   switch (level) {
-    case TraceDebug: t->WriteDebug(text); break;
-    case TraceError: t->WriteError(text); break;
-    case TraceFatal: t->WriteFatal(text); break;
-    case TraceIn: t->WriteIn(text); break;
-    case TraceInfo: t->WriteInfo(text); break;
-    case TraceOut: t->WriteOut(text); break;
-    case TraceWarning: t->WriteWarning(text); break;
-    default: break;
+    case TraceDebug:
+      t->WriteDebug(text);
+      break;
+    case TraceError:
+      t->WriteError(text);
+      break;
+    case TraceFatal:
+      t->WriteFatal(text);
+      break;
+    case TraceIn:
+      t->WriteIn(text);
+      break;
+    case TraceInfo:
+      t->WriteInfo(text);
+      break;
+    case TraceOut:
+      t->WriteOut(text);
+      break;
+    case TraceWarning:
+      t->WriteWarning(text);
+      break;
+    default:
+      break;
   }
 }
 

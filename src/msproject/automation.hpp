@@ -52,12 +52,13 @@ inline constexpr int32_t msoPropertyTypeString = 4;
 class Application : public Object {
  public:
   std::string typeName() const override { return "Application"; }
-  virtual Ref<Projects> GetProjects() = 0;          // [5000] Projects
-  virtual Ref<Project> ActiveProject() = 0;         // [5002] fails when no project is open
-  virtual Ref<Selection> ActiveSelection() = 0;     // [5032]
+  virtual Ref<Projects> GetProjects() = 0;             // [5000] Projects
+  virtual Ref<Project> ActiveProject() = 0;            // [5002] fails when no project is open
+  virtual Ref<Selection> ActiveSelection() = 0;        // [5032]
   virtual void FileOpen(const std::string& name) = 0;  // [102]
-  virtual void FileClose(const Variant& save) = 0;  // [103] closes the active project; 1 saves first
-  virtual void SetVisible(bool visible) = 0;        // [5006] the Boolean setting made after open
+  virtual void FileClose(
+      const Variant& save) = 0;               // [103] closes the active project; 1 saves first
+  virtual void SetVisible(bool visible) = 0;  // [5006] the Boolean setting made after open
   // [5066] the field id of a field name (English name or custom-field title); fields: pjTask
   // or pjResource. Fails for a name the application does not know.
   virtual Variant FieldNameToFieldConstant(const std::string& field, int32_t fieldType) = 0;
@@ -85,24 +86,24 @@ class Projects : public Object {
 class Project : public Object {
  public:
   std::string typeName() const override { return "Project"; }
-  virtual std::string Name() = 0;                      // [0]
-  virtual void SetName(const std::string& name) = 0;   // [0]
-  virtual std::string FullName() = 0;                  // [42] "" for a project never saved
-  virtual std::string FullFileName() = 0;              // the same, called by name "FullFileName"
-  virtual Ref<Task> ProjectSummaryTask() = 0;          // [80]
-  virtual Ref<Tasks> GetTasks() = 0;                   // [1] Tasks
-  virtual Ref<Resources> GetResources() = 0;           // [2] Resources
-  virtual Ref<Subprojects> GetSubprojects() = 0;       // [6007] Subprojects
+  virtual std::string Name() = 0;                     // [0]
+  virtual void SetName(const std::string& name) = 0;  // [0]
+  virtual std::string FullName() = 0;                 // [42] "" for a project never saved
+  virtual std::string FullFileName() = 0;             // the same, called by name "FullFileName"
+  virtual Ref<Task> ProjectSummaryTask() = 0;         // [80]
+  virtual Ref<Tasks> GetTasks() = 0;                  // [1] Tasks
+  virtual Ref<Resources> GetResources() = 0;          // [2] Resources
+  virtual Ref<Subprojects> GetSubprojects() = 0;      // [6007] Subprojects
   virtual Ref<DocumentProperties> CustomDocumentProperties() = 0;  // [54]
-  virtual Variant ProjectStart() = 0;                  // [7]
+  virtual Variant ProjectStart() = 0;                              // [7]
   virtual void SetProjectStart(const Variant& start) = 0;
-  virtual Variant ProjectFinish() = 0;                 // [8]
+  virtual Variant ProjectFinish() = 0;  // [8]
   virtual void SetProjectFinish(const Variant& finish) = 0;
-  virtual void Activate() = 0;                         // [13]
+  virtual void Activate() = 0;  // [13]
   // [6003] saves under a file name; Empty arguments are omitted. The component passes
   // (name, 0, backup) by name and (name, -1) by position.
   virtual void SaveAs(const std::string& name, const Variant& format, const Variant& backup) = 0;
-  virtual Ref<Application> GetApplication() = 0;       // [0xfff4] Application
+  virtual Ref<Application> GetApplication() = 0;  // [0xfff4] Application
 };
 
 class Selection : public Object {
@@ -157,12 +158,12 @@ class Task : public Object {
   // The same write, its refusal given back (Empty when the value is taken): the extra-field
   // pass writes every key that names a field and passes over what the application refuses.
   virtual Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) = 0;
-  virtual Ref<Project> Parent() = 0;           // the project that owns the task
-  virtual Ref<Task> OutlineParent() = 0;       // a top-level task's is the summary task
+  virtual Ref<Project> Parent() = 0;      // the project that owns the task
+  virtual Ref<Task> OutlineParent() = 0;  // a top-level task's is the summary task
   virtual Ref<Tasks> OutlineChildren() = 0;
   virtual Ref<Tasks> PredecessorTasks() = 0;
-  virtual std::string Subproject() = 0;        // file of the inserted project, "" for a task
-  virtual std::string Hyperlink() = 0;         // "" without a hyperlink
+  virtual std::string Subproject() = 0;  // file of the inserted project, "" for a task
+  virtual std::string Hyperlink() = 0;   // "" without a hyperlink
   virtual Ref<TaskDependencies> GetTaskDependencies() = 0;  // TaskDependencies
   virtual Ref<Assignments> GetAssignments() = 0;            // Assignments
   virtual Ref<Resources> GetResources() = 0;                // the resources assigned
@@ -253,10 +254,10 @@ class DocumentProperties : public Object {
 class DocumentProperty : public Object {
  public:
   std::string typeName() const override { return "DocumentProperty"; }
-  virtual std::string Name() = 0;    // by name "name"
-  virtual Variant Value() = 0;       // by name "value"
+  virtual std::string Name() = 0;  // by name "name"
+  virtual Variant Value() = 0;     // by name "value"
   virtual void SetValue(const Variant& value) = 0;
-  virtual void Delete() = 0;         // by name "Delete"
+  virtual void Delete() = 0;  // by name "Delete"
 };
 
 // The application library's application-level object.

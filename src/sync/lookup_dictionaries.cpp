@@ -41,9 +41,9 @@ bool addEntry(Dictionary& dict, const std::string& key, Variant row, const char*
     return false;
   }
   if (added) return true;
-  setPendingError(AutomationError(
-      err::DuplicateKey, std::string(standardErrorText(err::DuplicateKey)),
-      std::string("two ") + rows + " carry the revision name \"" + key + "\""));
+  setPendingError(
+      AutomationError(err::DuplicateKey, std::string(standardErrorText(err::DuplicateKey)),
+                      std::string("two ") + rows + " carry the revision name \"" + key + "\""));
   LogError();
   clearPendingError();
   return false;

@@ -17,8 +17,8 @@
 namespace marlowick::cli {
 namespace {
 
-using test_host::HostRun;
 using test_host::host;
+using test_host::HostRun;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -31,7 +31,8 @@ std::map<std::string, std::pair<std::string, bool>> filesBelow(const fs::path& r
   std::map<std::string, std::pair<std::string, bool>> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    const bool writable = (entry.status().permissions() & fs::perms::owner_write) != fs::perms::none;
+    const bool writable =
+        (entry.status().permissions() & fs::perms::owner_write) != fs::perms::none;
     files[fs::relative(entry.path(), root).string()] = {readText(entry.path().string()), writable};
   }
   return files;
@@ -52,20 +53,27 @@ json dictionary(const std::vector<std::pair<std::string, json>>& items) {
 }
 
 json syncRecord(const std::string& name, const std::string& start, int priority) {
-  return dictionary({{"RevName", name}, {"RevDes", "Load calculation (Eurocode 1)"},
-                     {"TaskSDate", start}, {"TaskEDate", "4/18/2025 5:00:00 PM"},
-                     {"TaskPriority", priority}, {"TaskType", "Fixed Units"},
-                     {"TaskStatus", ""}, {"TaskPntCpt", "40%"}, {"TaskWBSCode", "2.2.1"}});
+  return dictionary({{"RevName", name},
+                     {"RevDes", "Load calculation (Eurocode 1)"},
+                     {"TaskSDate", start},
+                     {"TaskEDate", "4/18/2025 5:00:00 PM"},
+                     {"TaskPriority", priority},
+                     {"TaskType", "Fixed Units"},
+                     {"TaskStatus", ""},
+                     {"TaskPntCpt", "40%"},
+                     {"TaskWBSCode", "2.2.1"}});
 }
 
 // A synchronisation that changes, adds and removes rows, saves over the master, saves another
 // project under a new name and marks a file read-only.
 json synchronisation(const TempDir& dir) {
-  const json bom = {{"Array", json::array({"FB-T-206", "FB-R-2", "16", {{"Integer", 1}}, "0",
-                                           {{"Integer", 1}}})}};
+  const json bom = {
+      {"Array",
+       json::array({"FB-T-206", "FB-R-2", "16", {{"Integer", 1}}, "0", {{"Integer", 1}}})}};
   return json::array({
-      json::array({"SetValue", "ROOT", "SYNCTASK",
-                   dictionary({{"FB-T-203", syncRecord("FB-T-203", "3/18/2025 8:00:00 AM", 700)}})}),
+      json::array(
+          {"SetValue", "ROOT", "SYNCTASK",
+           dictionary({{"FB-T-203", syncRecord("FB-T-203", "3/18/2025 8:00:00 AM", 700)}})}),
       json::array({"SetValue", "ROOT", "ADDTASK",
                    dictionary({{"new^$&&$^FB-T-205",
                                 syncRecord("FB-T-206", "4/28/2025 8:00:00 AM", 500)}})}),
@@ -142,8 +150,9 @@ TEST(DryRun, ChangesNoFileAnswersAsTheRealRunAndItsDiffIsWhatTheRealRunChanged) 
   const std::string script = exampleScript(work, synchronisation(work));
   const auto filesBefore = filesBelow(work.path());
 
-  HostRun before = host({"run", "--state", outputs.file("before.json"),
-                         work.write("none.json", R"({"application": "footbridge.json", "calls": []})")});
+  HostRun before =
+      host({"run", "--state", outputs.file("before.json"),
+            work.write("none.json", R"({"application": "footbridge.json", "calls": []})")});
   ASSERT_EQ(before.code, kExitRan) << before.err;
   fs::remove(work.file("none.json"));
 

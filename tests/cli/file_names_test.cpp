@@ -67,7 +67,8 @@ TEST(FileNames, RelativeNamesComeFromOneFolderAndFullNamesAreAbsolute) {
     const fs::path root = fs::canonical(dir.path());
     fs::create_directories(root / "scripts" / "sub");
     fs::create_directories(root / "work" / "sub");
-    const std::string world = dir.write("world.json", R"({"projects": [{"summary": {"name": "M"}}]})");
+    const std::string world =
+        dir.write("world.json", R"({"projects": [{"summary": {"name": "M"}}]})");
     const std::string expected = (root / c.folder / "m.xml").string();
     RunFrom from(root / "work");
     std::vector<json> got;
@@ -76,8 +77,9 @@ TEST(FileNames, RelativeNamesComeFromOneFolderAndFullNamesAreAbsolute) {
       for (const json& call : calls(expected)) lines += call.dump() + "\n";
       got = answers({"run", "--world", world, "-"}, lines);
     } else {
-      const std::string script = dir.write(
-          "scripts/s.json", json({{"application", "../world.json"}, {"calls", calls(expected)}}).dump());
+      const std::string script =
+          dir.write("scripts/s.json",
+                    json({{"application", "../world.json"}, {"calls", calls(expected)}}).dump());
       got = answers({"run", script}, "");
     }
     ASSERT_EQ(got.size(), 9u);

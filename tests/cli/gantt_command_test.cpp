@@ -11,8 +11,8 @@
 namespace marlowick::cli {
 namespace {
 
-using test_host::HostRun;
 using test_host::host;
+using test_host::HostRun;
 
 namespace fs = std::filesystem;
 using test_files::readText;
@@ -61,10 +61,13 @@ TEST(GanttCommand, RefusesWhatItCannotDraw) {
       {{"gantt", world}, kExitUsage, "gantt needs -o FILE"},
       {{"gantt", "-o", dir.file("c.svg")}, kExitUsage, "gantt needs a world or a project file"},
       {{"gantt", world, "-o", world}, kExitUsage, "is the input; it would be overwritten"},
-      {{"gantt", world, "--project", "B", "-o", dir.file("c.svg")}, kExitUsage,
+      {{"gantt", world, "--project", "B", "-o", dir.file("c.svg")},
+       kExitUsage,
        "holds no project B (it holds A.mpp)"},
       {{"gantt", dir.file("none.xml"), "-o", dir.file("c.svg")}, kExitFile, "cannot open"},
-      {{"gantt", world, "--colour", "-o", dir.file("c.svg")}, kExitUsage, "unknown option --colour"},
+      {{"gantt", world, "--colour", "-o", dir.file("c.svg")},
+       kExitUsage,
+       "unknown option --colour"},
   };
   for (const Case& c : cases) {
     HostRun run = host(c.args);

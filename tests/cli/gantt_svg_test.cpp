@@ -37,8 +37,9 @@ std::map<int, Shape> shapes(const std::string& svg, const std::string& kind) {
     }
     return found;
   }
-  const std::regex rect("<rect x=\"([-0-9.]+)\" y=\"[-0-9.]+\" width=\"([-0-9.]+)\" height=\"[-0-9.]+\" class=\"" +
-                        kind + "\" data-uid=\"(\\d+)\"");
+  const std::regex rect(
+      "<rect x=\"([-0-9.]+)\" y=\"[-0-9.]+\" width=\"([-0-9.]+)\" height=\"[-0-9.]+\" class=\"" +
+      kind + "\" data-uid=\"(\\d+)\"");
   for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it) {
     found[std::stoi((*it)[3])] = {std::stod((*it)[1]), std::stod((*it)[2])};
   }
@@ -47,8 +48,8 @@ std::map<int, Shape> shapes(const std::string& svg, const std::string& kind) {
 
 json task(int uid, int level, const std::string& start, const std::string& finish,
           const std::string& name = "Task") {
-  return {{"uid", uid}, {"outlineLevel", level}, {"name", name}, {"start", start},
-          {"finish", finish}};
+  return {
+      {"uid", uid}, {"outlineLevel", level}, {"name", name}, {"start", start}, {"finish", finish}};
 }
 
 json project(const json& tasks) {
@@ -140,7 +141,8 @@ TEST(GanttSvg, TextsAreEscapedCleanedAndCut) {
 
 TEST(GanttSvg, HostileNamesStayText) {
   const std::string hostile = "</text><script>alert(1)</script><text>";
-  json p = project(json::array({task(1, 1, "2025-03-03T08:00:00", "2025-03-07T17:00:00", hostile)}));
+  json p =
+      project(json::array({task(1, 1, "2025-03-03T08:00:00", "2025-03-07T17:00:00", hostile)}));
   p["name"] = hostile;
   p["fullName"] = "\"/><script>";
   const std::string svg = ganttSvg({{p, std::nullopt}});

@@ -13,9 +13,9 @@
 namespace marlowick::cli {
 namespace {
 
-using test_host::HostRun;
-using test_host::host;
 using test_files::TempDir;
+using test_host::host;
+using test_host::HostRun;
 
 TEST(Host, ACommandLineSlipIsToldWhatWasMeant) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {

@@ -8,15 +8,15 @@
 #include <streambuf>
 
 #include "cli/arguments.hpp"
-#include "sim/model/world.hpp"
 #include "host_run.hpp"
+#include "sim/model/world.hpp"
 #include "temp_dir.hpp"
 
 namespace marlowick::cli {
 namespace {
 
-using test_host::HostRun;
 using test_host::host;
+using test_host::HostRun;
 
 using nlohmann::json;
 using test_files::readText;

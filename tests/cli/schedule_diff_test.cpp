@@ -47,7 +47,7 @@ TEST(ScheduleDiff, ListsEachKindOfRowAndKnowsAProjectHoweverItIsNamed) {
   EXPECT_TRUE(diffSnapshots(before, before).empty());
 
   sim::ProjectData& plan = *state.projects[0];
-  plan.name = "Plan-rev2.mpp";                       // renamed: still the same project
+  plan.name = "Plan-rev2.mpp";                         // renamed: still the same project
   plan.tasks[0]->dependencies[0]->lag = Variant(480);  // a field of a dependency
   sim::State::unassign(*plan.tasks[1]->assignments[0]);
   plan.properties[0]->value = Variant(std::string("Hamburg"));

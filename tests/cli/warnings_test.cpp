@@ -14,9 +14,9 @@
 namespace marlowick::cli {
 namespace {
 
-using test_host::HostRun;
 using test_files::splitLines;
 using test_files::TempDir;
+using test_host::HostRun;
 
 constexpr const char* kWorld = R"({"projects": [{"name": "Demo.mpp", "fullName": "/plans/Demo.mpp",
     "summary": {"name": "DEMO-1"}, "start": "2025-01-06T08:00:00",

@@ -67,9 +67,9 @@ bool registerClassName(HKEY& root) {
     bool written = true;
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
       HKEY key = nullptr;
-      written = written && RegCreateKeyExW(candidate, kClassName, 0, nullptr, 0,
-                                           KEY_SET_VALUE | view, nullptr, &key,
-                                           nullptr) == ERROR_SUCCESS;
+      written =
+          written && RegCreateKeyExW(candidate, kClassName, 0, nullptr, 0, KEY_SET_VALUE | view,
+                                     nullptr, &key, nullptr) == ERROR_SUCCESS;
       if (key) {
         RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(kClsidText),
                        static_cast<DWORD>((wcslen(kClsidText) + 1) * sizeof(wchar_t)));
@@ -126,13 +126,14 @@ int run(const Options& options) {
   }
   HKEY root = nullptr;
   const bool registered = registerClassName(root);
-  std::printf("sim_server: MSProject.Application %ls in the running object table%s, world %s, "
-              "%s\n",
-              kClsidText,
-              registered ? (root == HKEY_CURRENT_USER ? " (class name registered for this user)"
-                                                      : " (class name registered)")
-                         : "",
-              options.world, options.seconds ? "for a limited time" : "until stopped (Ctrl+C)");
+  std::printf(
+      "sim_server: MSProject.Application %ls in the running object table%s, world %s, "
+      "%s\n",
+      kClsidText,
+      registered ? (root == HKEY_CURRENT_USER ? " (class name registered for this user)"
+                                              : " (class name registered)")
+                 : "",
+      options.world, options.seconds ? "for a limited time" : "until stopped (Ctrl+C)");
   std::fflush(stdout);
   if (options.ready) {
     if (FILE* ready = std::fopen(options.ready, "wb")) std::fclose(ready);

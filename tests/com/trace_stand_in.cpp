@@ -133,8 +133,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) gModule = instance;
   return TRUE;
 }
-__declspec(dllexport) HRESULT STDAPICALLTYPE
-    DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
+__declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid,
+                                                               void** out) {
   if (clsid != kHostTraceClsid) return CLASS_E_CLASSNOTAVAILABLE;
   return gFactory.QueryInterface(iid, out);
 }

@@ -58,10 +58,7 @@ const Query kQueries[] = {
     // Record only: 9 + F.
     {"SelectedTaskRef", Shape::Plain, [] { MSProjGetTaskRef("x", kOneField, VbTrue); }, 9 + 1},
     // Ownership 2 + Resource.Type 1 + record: 3 GetField + F = 6 + F.
-    {"ResRef", Shape::Plain,
-     [] {
-       MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1"}, VbFalse);
-     },
+    {"ResRef", Shape::Plain, [] { MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1"}, VbFalse); },
      6 + 1},
     // Per task: ownership 2 + GetTaskDependencies, Items 2 = 4. Per link, reached from both its
     // tasks: From, GetField, To, GetField 4 each time, and Type, Lag once = 10. A chain adds one

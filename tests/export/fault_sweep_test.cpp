@@ -51,16 +51,10 @@ struct Sweep {
 const std::vector<std::string> kTaskArgs = {"PM_TASKS", "Text1"};
 
 const Sweep kSweeps[] = {
-    {"ProjRef",
-     [] {
-       return MSProjGetProjRef("ROOT", {"PM_PROJECT", "Text1"});
-     }},
+    {"ProjRef", [] { return MSProjGetProjRef("ROOT", {"PM_PROJECT", "Text1"}); }},
     {"TaskRef", [] { return MSProjGetTaskRef("ROOT", kTaskArgs, VbFalse); }},
     {"SelectedTaskRef", [] { return MSProjGetTaskRef("ROOT", kTaskArgs, VbTrue); }},
-    {"ResRef",
-     [] {
-       return MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1"}, VbFalse);
-     }},
+    {"ResRef", [] { return MSProjGetResRef("ROOT", {"PM_RESOURCES", "Text1"}, VbFalse); }},
     {"ProjToTaskRel", [] { return MSProjGetProjToTaskRel("ROOT"); }},
     {"WBSProjToTaskRel", [] { return MSProjGetWBSProjToTaskRel("ROOT"); }},
     {"TaskToTaskRel", [] { return MSProjGetTaskToTaskRel("ROOT", VbFalse); }},

@@ -103,13 +103,12 @@ TEST_F(RecordsTest, DurationWorkAndMilestoneOfARealScheduleAreTheFilesOwn) {
     for (pugi::xml_node task : document.document_element().child("Tasks").children("Task")) {
       if (std::string_view(task.child_value("UID")) == "0") continue;
       if (std::string_view(task.child_value("IsNull")) == "1") continue;  // passed over
-      expected.push_back({"Duration=" + testing::shownDuration(
-                                            task.child_value("Duration"),
-                                            std::atoi(task.child_value("DurationFormat"))),
-                          "Work=" + testing::shownWork(task.child_value("Work")),
-                          std::string("Milestone=") +
-                              (std::string_view(task.child_value("Milestone")) == "1" ? "Yes"
-                                                                                      : "No")});
+      expected.push_back(
+          {"Duration=" + testing::shownDuration(task.child_value("Duration"),
+                                                std::atoi(task.child_value("DurationFormat"))),
+           "Work=" + testing::shownWork(task.child_value("Work")),
+           std::string("Milestone=") +
+               (std::string_view(task.child_value("Milestone")) == "1" ? "Yes" : "No")});
     }
     ASSERT_EQ(rows.size(), expected.size());
     EXPECT_GE(rows.size(), 4u);  // mspdinulltasks.xml has the fewest: 5

@@ -78,12 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, JsonText,
-    ::testing::Values(Parse{"empty", "", "", "line 1, column 1: invalid JSON: syntax error"},
-                      Parse{"unclosed", R"({"calls": [)", "",
-                            "line 1, column 12: invalid JSON: syntax error"},
-                      Parse{"trailing_text", "[] []", "", "line 1, column 4: invalid JSON: syntax error"},
-                      Parse{"keys_and_order", R"({"b": [1, {"a": null}], "a": "x"})",
-                            R"({"a":"x","b":[1,{"a":null}]})", nullptr}),
+    ::testing::Values(
+        Parse{"empty", "", "", "line 1, column 1: invalid JSON: syntax error"},
+        Parse{"unclosed", R"({"calls": [)", "", "line 1, column 12: invalid JSON: syntax error"},
+        Parse{"trailing_text", "[] []", "", "line 1, column 4: invalid JSON: syntax error"},
+        Parse{"keys_and_order", R"({"b": [1, {"a": null}], "a": "x"})",
+              R"({"a":"x","b":[1,{"a":null}]})", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -30,12 +30,14 @@ std::map<std::string, Declared> methodsOf(const std::string& file) {
   std::stringstream text;
   text << in.rdbuf();
   const std::string idl = text.str();
-  static const std::regex method(R"(\[id\(((?:0x)?[0-9A-Fa-f]+)\)\]\s*HRESULT\s+(\w+)\(([^;]*)\);)");
+  static const std::regex method(
+      R"(\[id\(((?:0x)?[0-9A-Fa-f]+)\)\]\s*HRESULT\s+(\w+)\(([^;]*)\);)");
   std::map<std::string, Declared> out;
   for (std::sregex_iterator it(idl.begin(), idl.end(), method), end; it != end; ++it) {
     const std::string params = (*it)[3];
     size_t inputs = 0;
-    for (size_t at = params.find("[in]"); at != std::string::npos; at = params.find("[in]", at + 1)) {
+    for (size_t at = params.find("[in]"); at != std::string::npos;
+         at = params.find("[in]", at + 1)) {
       ++inputs;
     }
     const bool inserted =
@@ -62,7 +64,8 @@ TEST(TypeLibraryDescriptions, ListEveryOperationWithItsIds) {
     EXPECT_EQ(o->second.id, info.defaultDispId) << name << " in marlowick.idl";
     EXPECT_EQ(o->second.inputs, arguments) << name << " in marlowick.idl";
   }
-  EXPECT_EQ(interface.size(), kOperationCount) << "cadintegr.idl declares a member not in the table";
+  EXPECT_EQ(interface.size(), kOperationCount)
+      << "cadintegr.idl declares a member not in the table";
   ASSERT_EQ(own.size(), kOperationCount + 2) << "marlowick.idl declares a member not in the table";
   EXPECT_EQ(own.at("Class_Initialize").id, kClassInitializeDispId);
   EXPECT_EQ(own.at("Class_Terminate").id, kClassTerminateDispId);

@@ -77,18 +77,14 @@ TEST_F(NulFileNameTest, SavingOpeningOrInsertingThroughTheNameTouchesNoFile) {
   } cases[] = {
       {"Save", [](const std::string&, const Variant&) { return std::vector<Variant>{"ROOT"}; }},
       {"SaveAs",
-       [](const std::string& name, const Variant&) {
-         return std::vector<Variant>{"ROOT", name};
-       }},
+       [](const std::string& name, const Variant&) { return std::vector<Variant>{"ROOT", name}; }},
       {"SavePlotFile",
        [](const std::string& name, const Variant& z) {
          return std::vector<Variant>{"ROOT", name, "", z, z, Variant(1.0)};
        }},
       {"Close", [](const std::string& name, const Variant&) { return std::vector<Variant>{name}; }},
       {"Open",
-       [](const std::string& name, const Variant& z) {
-         return std::vector<Variant>{name, z};
-       }},
+       [](const std::string& name, const Variant& z) { return std::vector<Variant>{name, z}; }},
       {"AssemblyComponent",
        [](const std::string& name, const Variant&) { return std::vector<Variant>{name}; }},
   };

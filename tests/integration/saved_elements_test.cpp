@@ -25,8 +25,8 @@ using testing::world;
 std::string taskXml(int id, const char* name, int level, const char* number) {
   std::ostringstream t;
   t << "<Task><UID>" << id << "</UID><ID>" << id << "</ID><Name>" << name
-    << "</Name><Type>0</Type><IsNull>0</IsNull><WBS>" << number << "</WBS><OutlineNumber>"
-    << number << "</OutlineNumber><OutlineLevel>" << level
+    << "</Name><Type>0</Type><IsNull>0</IsNull><WBS>" << number << "</WBS><OutlineNumber>" << number
+    << "</OutlineNumber><OutlineLevel>" << level
     << "</OutlineLevel><Priority>500</Priority><Start>2025-01-06T08:00:00</Start>"
        "<Finish>2025-01-06T17:00:00</Finish><Duration>PT8H0M0S</Duration>"
        "<DurationFormat>7</DurationFormat><Work>PT0H0M0S</Work><Milestone>0</Milestone>"
@@ -188,8 +188,8 @@ TEST_F(SavedElementsTest, AnAddedTaskIsSavedInOrderWithItsNeighbours) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(how) + " before " + c.anchor);
       openPlan();
-      send("ADDTASK",
-           Variant(dictionary({{std::string("x^$&&$^") + c.anchor, Variant(taskRecord("TN", "N"))}})));
+      send("ADDTASK", Variant(dictionary(
+                          {{std::string("x^$&&$^") + c.anchor, Variant(taskRecord("TN", "N"))}})));
       EXPECT_EQ(errorNumber(), 0) << errorMessage();
       const std::vector<SavedTask> tasks = save(how);
       EXPECT_EQ(numbering(tasks), c.saved);

@@ -251,9 +251,9 @@ TEST_F(TaskSyncTest, AddTaskCreatesAtTheAnchorOrAtTheEnd) {
 // The master's task collection lists the inserted project's rows below the task standing for
 // it: the anchor's place is counted there, and the new task still lands before the anchor.
 TEST_F(TaskSyncTest, AddTaskTakesTheAnchorsPlaceBehindAnInsertedProject) {
-  start(world({plan("Master", "/data/Master.mpp", {row("A", "TA"), row("B", "TB")},
-                    {"/data/Sub.mpp"}),
-               plan("Sub", "/data/Sub.mpp", {row("S1", "S1"), row("S2", "S2")})}));
+  start(world(
+      {plan("Master", "/data/Master.mpp", {row("A", "TA"), row("B", "TB")}, {"/data/Sub.mpp"}),
+       plan("Sub", "/data/Sub.mpp", {row("S1", "S1"), row("S2", "S2")})}));
   send("ADDTASK", Variant(dictionary({{"x^$&&$^TB", Variant(taskRecord("TN", "New"))},
                                       {"y^$&&$^S2", Variant(taskRecord("SN", "Sub new"))}})));
   EXPECT_EQ(errorNumber(), 0) << errorMessage();

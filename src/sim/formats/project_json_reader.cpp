@@ -452,8 +452,8 @@ void ProjectReader::linkInside() {
 
 void ProjectReader::readResource(ProjectData& p, const json& resource, const std::string& where) {
   checkObject(resource, where, {"uid", "name", "email", "type", "fields", "blank"});
-  auto row = newResource(
-      p, integerOf(resource, "uid", where, p.nextResourceUid, 1, kMaxLong - 1), where);
+  auto row =
+      newResource(p, integerOf(resource, "uid", where, p.nextResourceUid, 1, kMaxLong - 1), where);
   row->blank = flagOf(resource, "blank", where);
   nameResource(*row, textOf(resource, "name", where), where);
   row->email = textOf(resource, "email", where);

@@ -98,7 +98,8 @@ std::optional<std::string> fieldText(const ElementField& field, std::string_view
       if (field.form == Form::Work)
         return normaliseField(info, formatDouble(minutes->minutes) + "m");
       // In the unit the row shows, days where it names none.
-      return normaliseField(info, units::durationText(minutes->minutes, durationFormat.value_or(7)));
+      return normaliseField(info,
+                            units::durationText(minutes->minutes, durationFormat.value_or(7)));
     }
     case Form::Percent: {
       auto n = xmlforms::parseNumber(text);

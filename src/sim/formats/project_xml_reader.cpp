@@ -281,8 +281,8 @@ json Reader::lag(xml_node amount, xml_node lagFormat) const {
   return minutesJson(static_cast<double>(lag) / 10);
 }
 
-constexpr std::array<std::string_view, 5> kLinkElements = {"CrossProject", "PredecessorUID",
-                                                            "Type", "LinkLag", "LagFormat"};
+constexpr std::array<std::string_view, 5> kLinkElements = {"CrossProject", "PredecessorUID", "Type",
+                                                           "LinkLag", "LagFormat"};
 enum LinkElement { kLinkCrossProject, kLinkUid, kLinkType, kLinkLag, kLinkLagFormat };
 
 // Links to tasks of other projects are not the application's: they stay in the document.
@@ -573,8 +573,7 @@ class JsonProject : public XmlProjectSink {
   json out = json::object();
 
   void project(const std::optional<XmlDate>& start, const std::optional<XmlDate>& finish,
-               const std::vector<std::pair<int32_t, std::string_view>>& titles,
-               size_t) override {
+               const std::vector<std::pair<int32_t, std::string_view>>& titles, size_t) override {
     if (start) out["start"] = start->shown();
     if (finish) out["finish"] = finish->shown();
     json byId = json::object();

@@ -43,7 +43,8 @@ void Writer::writeResources(xml_node original) {
     const json& resource = resources[row];
     if (!resource.is_object()) badValue("resource " + std::to_string(row + 1), resource);
     long long uid = resourceUids_[row];
-    Element e = rowElement(rows_.parent(), held, uid, "Resource", xmlorder::kResourceOrder, prefix_);
+    Element e =
+        rowElement(rows_.parent(), held, uid, "Resource", xmlorder::kResourceOrder, prefix_);
     writeResource(e, resource, held.count(uid) ? held[uid] : xml_node(), row);
   }
 }

@@ -112,7 +112,8 @@ class DocumentRows : public XmlProjectSink {
       if (other->resource == &resource) badWorld(at("resource"), "assigned twice");
     }
     Variant units = given.units.is_null() ? Variant(1) : unitsFrom(given.units, at("units"));
-    Variant delay = given.delay.is_null() ? Variant(0) : amountFrom(given.delay, at("delay"), false);
+    Variant delay =
+        given.delay.is_null() ? Variant(0) : amountFrom(given.delay, at("delay"), false);
     // Work read from a document is a number of minutes, which is always an amount.
     reader_.assign(row, resource, std::move(units), variantFromJson(given.work, "work"),
                    std::move(delay));
@@ -166,8 +167,8 @@ class DocumentRows : public XmlProjectSink {
   // A field the row keeps as text, as setTaskField keeps it, the value shown worked out once for
   // each text in a row: a column of a schedule mostly repeats its values.
   void store(TaskRow& row, const FieldInfo& f, const std::string& text) {
-    auto last = std::find_if(shown_.begin(), shown_.end(),
-                             [&](const Shown& s) { return s.field == &f; });
+    auto last =
+        std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.field == &f; });
     if (last == shown_.end()) last = shown_.insert(shown_.end(), Shown{&f, {}, {}, false});
     if (!last->given || last->text != text) {
       last->text = text;

@@ -65,8 +65,8 @@ struct XmlResource {
 };
 
 struct XmlAssignment {
-  long long resource;   // a resource the document holds, not blank
-  nlohmann::json work;  // minutes
+  long long resource;    // a resource the document holds, not blank
+  nlohmann::json work;   // minutes
   nlohmann::json delay;  // minutes; null for none
   nlohmann::json units;  // null for 1
 };

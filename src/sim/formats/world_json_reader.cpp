@@ -4,11 +4,11 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "sim/formats/document_file.hpp"
-#include "sim/model/errors.hpp"
 #include "sim/faults/fault_reader.hpp"
+#include "sim/formats/document_file.hpp"
 #include "sim/formats/project_json_reader.hpp"
 #include "sim/formats/world_json.hpp"
+#include "sim/model/errors.hpp"
 
 namespace marlowick::sim {
 
@@ -43,7 +43,7 @@ class RowFinder {
     return it->second;
   }
   template <class Row>
-  Row* row(ProjectData& project, std::vector<std::shared_ptr<Row>> ProjectData::*list,
+  Row* row(ProjectData& project, std::vector<std::shared_ptr<Row>> ProjectData::* list,
            int64_t uid) {
     auto& rows = index<Row>()[&project];
     if (rows.empty()) {
@@ -117,7 +117,7 @@ void checkWindows(const State& state) {
 // ["Master.mpp", 7]: a project's name or full file name, and a unique ID.
 template <class Row>
 std::shared_ptr<Row> selectedRow(RowFinder& finder, const json& item, const std::string& where,
-                                 std::vector<std::shared_ptr<Row>> ProjectData::*rows) {
+                                 std::vector<std::shared_ptr<Row>> ProjectData::* rows) {
   if (!item.is_array() || item.size() != 2 || !item[0].is_string() ||
       !item[1].is_number_integer()) {
     badWorld(where, "expected [project name, unique ID]");

@@ -244,8 +244,8 @@ void putObject(const json& head, size_t indent, const Streamed& streamed, const 
   put("{\n");
   size_t left = head.size();
   for (const auto& [key, value] : head.items()) {
-    put(std::string(indent + 2, ' ') + json(key).dump(-1, ' ', false, json::error_handler_t::replace) +
-        ": ");
+    put(std::string(indent + 2, ' ') +
+        json(key).dump(-1, ' ', false, json::error_handler_t::replace) + ": ");
     if (auto member = streamed.find(key); member != streamed.end()) {
       member->second(indent + 2);
     } else {
@@ -296,12 +296,11 @@ void writeWorldText(const State& state, const Put& put) {
   if (!state.running) return put("null\n");
   json head = worldHead(state);
   head["projects"] = nullptr;
-  const Streamed streamed = {{"projects", [&](size_t at) {
-                                putArray(state.projects, at, put,
-                                         [&](const ProjectData& p, size_t in) {
-                                           putProject(state, p, in, put);
-                                         });
-                              }}};
+  const Streamed streamed = {
+      {"projects", [&](size_t at) {
+         putArray(state.projects, at, put,
+                  [&](const ProjectData& p, size_t in) { putProject(state, p, in, put); });
+       }}};
   putObject(head, 0, streamed, put);
   put("\n");
 }

@@ -15,9 +15,9 @@ namespace {
 // pugixml would keep as written (an unknown entity) or cut the text at (&#0;). An element's
 // first character data is kept in the element (half the nodes of a project document).
 constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
-                              pugi::parse_declaration | pugi::parse_doctype |
-                              pugi::parse_comments | pugi::parse_pi |
-                              pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+                              pugi::parse_declaration | pugi::parse_doctype | pugi::parse_comments |
+                              pugi::parse_pi | pugi::parse_ws_pcdata_single |
+                              pugi::parse_embed_pcdata;
 
 }  // namespace
 

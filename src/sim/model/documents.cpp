@@ -5,8 +5,8 @@
 
 #include "common/text.hpp"
 #include "sim/formats/document_file.hpp"
-#include "sim/model/errors.hpp"
 #include "sim/formats/world_json.hpp"
+#include "sim/model/errors.hpp"
 
 namespace marlowick::sim {
 namespace {

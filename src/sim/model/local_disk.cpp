@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "input/user_file.hpp"
-#include "sim/model/disk.hpp"
 #include "sim/formats/document_file.hpp"
+#include "sim/model/disk.hpp"
 
 namespace marlowick::sim {
 namespace {

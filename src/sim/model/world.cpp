@@ -7,9 +7,9 @@
 #include "input/json_text.hpp"
 #include "input/user_file.hpp"
 #include "msproject/platform.hpp"
+#include "sim/formats/world_json.hpp"
 #include "sim/model/documents.hpp"
 #include "sim/model/objects.hpp"
-#include "sim/formats/world_json.hpp"
 
 namespace marlowick::sim {
 

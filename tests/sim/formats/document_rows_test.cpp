@@ -84,7 +84,8 @@ class DocumentRowsTest : public ::testing::Test {
     std::string path = (dir / "plan.xml").string();
     std::ofstream(path, std::ios::binary)
         << "<Project xmlns=\"http://schemas.microsoft.com/project\">\n"
-        << rest << "\n<Tasks>\n" << tasks << "\n</Tasks>\n</Project>\n";
+        << rest << "\n<Tasks>\n"
+        << tasks << "\n</Tasks>\n</Project>\n";
     return path;
   }
   fs::path dir;

@@ -264,7 +264,8 @@ constexpr int32_t kDuration = 188743709, kWork = 188743680, kMilestone = 1887437
                   kPercentWorkComplete = 188743713;
 
 std::string durationText(pugi::xml_node task) {
-  return marlowick::testing::shownDuration(task.child_value("Duration"), std::atoi(task.child_value("DurationFormat")));
+  return marlowick::testing::shownDuration(task.child_value("Duration"),
+                                           std::atoi(task.child_value("DurationFormat")));
 }
 
 std::map<int32_t, Ref<Task>> tasksByUid(const Ref<Project>& project) {
@@ -294,7 +295,8 @@ TEST_F(MspdiRoundTrip, EveryTaskShowsTheDurationWorkAndMilestoneOfItsElements) {
         EXPECT_EQ(task->GetField(kDuration), durationText(element));
       }
       if (element.child("Work")) {
-        EXPECT_EQ(task->GetField(kWork), marlowick::testing::shownWork(element.child_value("Work")));
+        EXPECT_EQ(task->GetField(kWork),
+                  marlowick::testing::shownWork(element.child_value("Work")));
       }
       EXPECT_EQ(task->GetField(kMilestone),
                 std::string_view(element.child_value("Milestone")) == "1" ? "Yes" : "No");

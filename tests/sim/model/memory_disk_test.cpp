@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 struct Folder {
   explicit Folder(const std::string& name)
-      : path(fs::temp_directory_path() / ("memory_disk_" + std::to_string(::getpid()) + "_" + name)) {
+      : path(fs::temp_directory_path() /
+             ("memory_disk_" + std::to_string(::getpid()) + "_" + name)) {
     fs::remove_all(path);
     fs::create_directories(path);
     std::ofstream(path / "a.xml", std::ios::binary) << "<Project/>";
@@ -41,7 +42,8 @@ std::map<std::string, std::string> contents(const fs::path& root) {
   for (const auto& entry : fs::directory_iterator(root)) {
     std::stringstream text;
     text << std::ifstream(entry.path(), std::ios::binary).rdbuf();
-    const bool writable = (entry.status().permissions() & fs::perms::owner_write) != fs::perms::none;
+    const bool writable =
+        (entry.status().permissions() & fs::perms::owner_write) != fs::perms::none;
     files[entry.path().filename().string()] = text.str() + (writable ? "" : " (read-only)");
   }
   return files;
@@ -67,24 +69,86 @@ std::string outcome(const Step& step, Disk& disk, const Folder& folder) {
 
 TEST(MemoryDisk, AnswersAsTheLocalDiskAndChangesNoFile) {
   const std::vector<std::pair<const char*, Step>> steps = {
-      {"exists", [](Disk&, FileSystem& f, const Folder& d) { return std::to_string(f.FileExists(d / "a.xml")) + std::to_string(f.FileExists(d / "none.xml")); }},
-      {"copy", [](Disk&, FileSystem& f, const Folder& d) { f.CopyFile(d / "a.xml", d / "b.xml"); return std::string("ok"); }},
-      {"copy onto a file", [](Disk&, FileSystem& f, const Folder& d) { f.CopyFile(d / "a.xml", d / "b.xml"); return std::string("ok"); }},
-      {"move", [](Disk&, FileSystem& f, const Folder& d) { f.MoveFile(d / "b.xml", d / "c.xml"); return std::to_string(f.FileExists(d / "b.xml")) + std::to_string(f.FileExists(d / "c.xml")); }},
-      {"move a missing file", [](Disk&, FileSystem& f, const Folder& d) { f.MoveFile(d / "b.xml", d / "e.xml"); return std::string("ok"); }},
-      {"copy into no folder", [](Disk&, FileSystem& f, const Folder& d) { f.CopyFile(d / "a.xml", d / "none/x.xml"); return std::string("ok"); }},
-      {"write", [](Disk& disk, FileSystem&, const Folder& d) { disk.writeWhole(d / "c.xml", "new"); return disk.read(d / "c.xml", 100, false); }},
-      {"read too much", [](Disk& disk, FileSystem&, const Folder& d) { return disk.read(d / "c.xml", 2, false); }},
-      {"write into no folder", [](Disk& disk, FileSystem&, const Folder& d) { disk.writeWhole(d / "none/x.xml", "x"); return std::string("ok"); }},
-      {"read-only", [](Disk&, FileSystem& f, const Folder& d) { f.SetAttributes(d / "c.xml", fsReadOnly); return std::to_string(f.GetAttributes(d / "c.xml")); }},
-      {"write read-only", [](Disk& disk, FileSystem&, const Folder& d) { disk.writeWhole(d / "c.xml", "newer"); return std::string("ok"); }},
-      {"delete read-only", [](Disk&, FileSystem& f, const Folder& d) { f.DeleteFile(d / "c.xml", false); return std::string("ok"); }},
-      {"backup", [](Disk& disk, FileSystem&, const Folder& d) { return std::to_string(disk.copyOver(d / "c.xml", d / "a.xml")) + disk.read(d / "a.xml", 100, false); }},
-      {"delete forced", [](Disk& disk, FileSystem& f, const Folder& d) { f.DeleteFile(d / "c.xml", true); return std::to_string(disk.isFile(d / "c.xml")); }},
-      {"read deleted", [](Disk& disk, FileSystem&, const Folder& d) { return disk.read(d / "c.xml", 100, false); }},
-      {"attributes of deleted", [](Disk&, FileSystem& f, const Folder& d) { return std::to_string(f.GetAttributes(d / "c.xml")); }},
-      {"by another name", [](Disk& disk, FileSystem&, const Folder& d) { return disk.read(d / "./a.xml", 100, false); }},
-      {"no file with NUL", [](Disk&, FileSystem& f, const Folder& d) { return std::to_string(f.FileExists(d / std::string("a.xml\0x", 7))); }},
+      {"exists",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         return std::to_string(f.FileExists(d / "a.xml")) +
+                std::to_string(f.FileExists(d / "none.xml"));
+       }},
+      {"copy",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         f.CopyFile(d / "a.xml", d / "b.xml");
+         return std::string("ok");
+       }},
+      {"copy onto a file",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         f.CopyFile(d / "a.xml", d / "b.xml");
+         return std::string("ok");
+       }},
+      {"move",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         f.MoveFile(d / "b.xml", d / "c.xml");
+         return std::to_string(f.FileExists(d / "b.xml")) +
+                std::to_string(f.FileExists(d / "c.xml"));
+       }},
+      {"move a missing file",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         f.MoveFile(d / "b.xml", d / "e.xml");
+         return std::string("ok");
+       }},
+      {"copy into no folder",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         f.CopyFile(d / "a.xml", d / "none/x.xml");
+         return std::string("ok");
+       }},
+      {"write",
+       [](Disk& disk, FileSystem&, const Folder& d) {
+         disk.writeWhole(d / "c.xml", "new");
+         return disk.read(d / "c.xml", 100, false);
+       }},
+      {"read too much",
+       [](Disk& disk, FileSystem&, const Folder& d) { return disk.read(d / "c.xml", 2, false); }},
+      {"write into no folder",
+       [](Disk& disk, FileSystem&, const Folder& d) {
+         disk.writeWhole(d / "none/x.xml", "x");
+         return std::string("ok");
+       }},
+      {"read-only",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         f.SetAttributes(d / "c.xml", fsReadOnly);
+         return std::to_string(f.GetAttributes(d / "c.xml"));
+       }},
+      {"write read-only",
+       [](Disk& disk, FileSystem&, const Folder& d) {
+         disk.writeWhole(d / "c.xml", "newer");
+         return std::string("ok");
+       }},
+      {"delete read-only",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         f.DeleteFile(d / "c.xml", false);
+         return std::string("ok");
+       }},
+      {"backup",
+       [](Disk& disk, FileSystem&, const Folder& d) {
+         return std::to_string(disk.copyOver(d / "c.xml", d / "a.xml")) +
+                disk.read(d / "a.xml", 100, false);
+       }},
+      {"delete forced",
+       [](Disk& disk, FileSystem& f, const Folder& d) {
+         f.DeleteFile(d / "c.xml", true);
+         return std::to_string(disk.isFile(d / "c.xml"));
+       }},
+      {"read deleted",
+       [](Disk& disk, FileSystem&, const Folder& d) { return disk.read(d / "c.xml", 100, false); }},
+      {"attributes of deleted",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         return std::to_string(f.GetAttributes(d / "c.xml"));
+       }},
+      {"by another name", [](Disk& disk, FileSystem&,
+                             const Folder& d) { return disk.read(d / "./a.xml", 100, false); }},
+      {"no file with NUL",
+       [](Disk&, FileSystem& f, const Folder& d) {
+         return std::to_string(f.FileExists(d / std::string("a.xml\0x", 7)));
+       }},
   };
   Folder local("local"), memory("memory");
   const auto untouched = contents(memory.path);
