@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/dispatch_client.hpp"
@@ -154,6 +155,19 @@ class PeerOf : public M, public Peer {
   const void* identity() const override { return peerIdentity(); }
 };
 
+// A collection of the model over one IDispatch: its count and its members through _NewEnum,
+// each wrapped in ItemClient (defined by the end of this file).
+template <class M, class ItemClient>
+class CollectionOf : public PeerOf<M> {
+ public:
+  using PeerOf<M>::PeerOf;
+
+  int32_t Count() override { return this->number(L"Count"); }
+  decltype(std::declval<M&>().Items()) Items() override {
+    return this->template enumerate<ItemClient>();
+  }
+};
+
 class ProjectClient;
 class TaskClient;
 class ResourceClient;
@@ -168,14 +182,11 @@ class DocumentPropertyClient final : public PeerOf<DocumentProperty> {
   void Delete() override { call(L"Delete"); }
 };
 
-class DocumentPropertiesClient final : public PeerOf<DocumentProperties> {
+class DocumentPropertiesClient final
+    : public CollectionOf<DocumentProperties, DocumentPropertyClient> {
  public:
-  using PeerOf::PeerOf;
+  using CollectionOf::CollectionOf;
 
-  int32_t Count() override { return number(L"Count"); }
-  std::vector<Ref<DocumentProperty>> Items() override {
-    return enumerate<DocumentPropertyClient>();
-  }
   Ref<DocumentProperty> Add(const std::string& name, bool linkToContent, int32_t type,
                             const Variant& value, const Variant& linkSource) override {
     return object<DocumentPropertyClient>(
@@ -196,12 +207,10 @@ class TaskDependencyClient final : public PeerOf<TaskDependency> {
   void Delete() override { call(L"Delete"); }
 };
 
-class TaskDependenciesClient final : public PeerOf<TaskDependencies> {
+class TaskDependenciesClient final : public CollectionOf<TaskDependencies, TaskDependencyClient> {
  public:
-  using PeerOf::PeerOf;
+  using CollectionOf::CollectionOf;
 
-  int32_t Count() override { return number(L"Count"); }
-  std::vector<Ref<TaskDependency>> Items() override { return enumerate<TaskDependencyClient>(); }
   Ref<TaskDependency> Add(const Ref<Task>& from, const Variant& type, const Variant& lag) override;
 };
 
@@ -217,12 +226,10 @@ class AssignmentClient final : public PeerOf<Assignment> {
   void Delete() override { call(L"Delete"); }
 };
 
-class AssignmentsClient final : public PeerOf<Assignments> {
+class AssignmentsClient final : public CollectionOf<Assignments, AssignmentClient> {
  public:
-  using PeerOf::PeerOf;
+  using CollectionOf::CollectionOf;
 
-  int32_t Count() override { return number(L"Count"); }
-  std::vector<Ref<Assignment>> Items() override { return enumerate<AssignmentClient>(); }
   Ref<Assignment> Add(const Variant& taskID, const Variant& resourceID,
                       const Variant& units) override {
     return object<AssignmentClient>(L"Add", {taskID, resourceID, units});
@@ -249,23 +256,19 @@ class ResourceClient final : public PeerOf<Resource> {
   void Delete() override { call(L"Delete"); }
 };
 
-class ResourcesClient final : public PeerOf<Resources> {
+class ResourcesClient final : public CollectionOf<Resources, ResourceClient> {
  public:
-  using PeerOf::PeerOf;
+  using CollectionOf::CollectionOf;
 
-  int32_t Count() override { return number(L"Count"); }
-  std::vector<Ref<Resource>> Items() override { return enumerate<ResourceClient>(); }
   Ref<Resource> Add(const Variant& name, const Variant& before) override {
     return object<ResourceClient>(L"Add", {name, before});
   }
 };
 
-class TasksClient final : public PeerOf<Tasks> {
+class TasksClient final : public CollectionOf<Tasks, TaskClient> {
  public:
-  using PeerOf::PeerOf;
+  using CollectionOf::CollectionOf;
 
-  int32_t Count() override { return number(L"Count"); }
-  std::vector<Ref<Task>> Items() override;
   Ref<Task> Add(const Variant& name, const Variant& before) override;
 };
 
@@ -306,7 +309,6 @@ class TaskClient final : public PeerOf<Task> {
   void Delete() override { call(L"Delete"); }
 };
 
-std::vector<Ref<Task>> TasksClient::Items() { return enumerate<TaskClient>(); }
 Ref<Task> TasksClient::Add(const Variant& name, const Variant& before) {
   return object<TaskClient>(L"Add", {name, before});
 }
@@ -335,12 +337,9 @@ class SubprojectClient final : public PeerOf<Subproject> {
   void SetPath(const std::string& path) override { put(L"Path", Variant(path)); }
 };
 
-class SubprojectsClient final : public PeerOf<Subprojects> {
+class SubprojectsClient final : public CollectionOf<Subprojects, SubprojectClient> {
  public:
-  using PeerOf::PeerOf;
-
-  int32_t Count() override { return number(L"Count"); }
-  std::vector<Ref<Subproject>> Items() override { return enumerate<SubprojectClient>(); }
+  using CollectionOf::CollectionOf;
 };
 
 class SelectionClient final : public PeerOf<Selection> {
@@ -386,15 +385,13 @@ Ref<Project> TaskClient::Parent() { return object<ProjectClient>(L"Parent"); }
 Ref<Project> ResourceClient::Parent() { return object<ProjectClient>(L"Parent"); }
 Ref<Project> SubprojectClient::SourceProject() { return object<ProjectClient>(L"SourceProject"); }
 
-class ProjectsClient final : public PeerOf<Projects> {
+class ProjectsClient final : public CollectionOf<Projects, ProjectClient> {
  public:
-  using PeerOf::PeerOf;
+  using CollectionOf::CollectionOf;
 
-  int32_t Count() override { return number(L"Count"); }
   Ref<Project> Item(const Variant& index) override {
     return object<ProjectClient>(DISPID_VALUE, {index});
   }
-  std::vector<Ref<Project>> Items() override { return enumerate<ProjectClient>(); }
 };
 
 class ApplicationClient final : public PeerOf<Application> {
