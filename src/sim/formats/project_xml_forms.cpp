@@ -81,10 +81,11 @@ long long outlineLevelOffset(pugi::xml_node tasks) {
     if (task.type() != pugi::node_element) continue;
     pugi::xml_node uid, level, blank;
     for (pugi::xml_node child = task.first_child(); child; child = child.next_sibling()) {
+      // The first of each name, as the rows themselves are read.
       std::string_view name = xml::localName(child);
-      if (name == "UID") uid = child;
-      if (name == "OutlineLevel") level = child;
-      if (name == "IsNull") blank = child;
+      if (name == "UID" && !uid) uid = child;
+      if (name == "OutlineLevel" && !level) level = child;
+      if (name == "IsNull" && !blank) blank = child;
     }
     if (parseInteger(uid.child_value()).value_or(0) == 0) continue;
     if (xml::trimSpace(blank.child_value()) == "1") continue;

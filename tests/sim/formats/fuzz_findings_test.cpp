@@ -78,5 +78,22 @@ TEST_F(FuzzFindings, HugeUnitsAreHeldAsTheNumberTheyAre) {
   EXPECT_EQ(project["tasks"][0]["assignments"][0]["units"], 1e300);
 }
 
+// A task with two UID elements is read by its first everywhere: how the document counts outline
+// levels is told by the first task that is not the summary, before and after the document is
+// written into its source.
+TEST_F(FuzzFindings, ASummaryWithASecondUidKeepsTheOutlineLevels) {
+  XmlProject kept = parseProjectXmlKept(R"(<Project xmlns="http://schemas.microsoft.com/project">
+<Tasks>
+<Task><UID>0</UID><UID>1</UID><Name>S</Name><OutlineLevel>1</OutlineLevel></Task>
+<Task><UID>2</UID><Name>A</Name><OutlineLevel>1</OutlineLevel></Task>
+<Task><UID>3</UID><Name>B</Name><OutlineLevel>2</OutlineLevel></Task>
+</Tasks>
+</Project>)",
+                                        "two-uids.xml");
+  ASSERT_EQ(kept.project["tasks"][1]["outlineLevel"], 2);
+  nlohmann::json again = parseProjectXml(formatProjectXml(kept.project, kept.source.get()));
+  EXPECT_EQ(again["tasks"], kept.project["tasks"]);
+}
+
 }  // namespace
 }  // namespace marlowick::sim::testing
