@@ -32,7 +32,13 @@ def load(folder, name):
         # A program that stopped before it finished its file: its figures are missing.
         print(f"{path}: unreadable results ({e}); its figures are left out", file=sys.stderr)
         return []
-    return [b for b in runs if b.get("run_type", "iteration") == "iteration"]
+    # A benchmark run several times reports the fastest of its runs as a "min" aggregate (the
+    # others, disturbed by the machine, are slower): that stands for its runs.
+    fastest = {b["run_name"]: b for b in runs
+               if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "min"}
+    picked = [b for b in runs if b.get("run_type", "iteration") == "iteration"
+              and b.get("run_name") not in fastest]
+    return picked + [dict(b, name=b["run_name"]) for b in fastest.values()]
 
 
 def args_of(entry):

@@ -7,11 +7,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
@@ -162,14 +164,29 @@ void BM_WrittenPeakMemory(benchmark::State& state) {
   state.counters["save_per_parse"] = save / parse;
 }
 
-// Each size with references, 50,000 tasks also without; one run of the largest file.
+// A run of half a second or more is disturbed by whatever else the machine does, and only ever
+// upwards: each figure is the fastest of several runs of one pass (the "min" aggregate, which
+// bench/report.py reads in place of the runs), so that the ratios compare undisturbed passes.
+double fastest(const std::vector<double>& runs) {
+  return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end());
+}
+void repeated(benchmark::internal::Benchmark* b, int repetitions) {
+  b->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(repetitions)
+      ->ComputeStatistics("min", fastest)
+      ->ReportAggregatesOnly(true);
+}
+
+// Each size with references, 50,000 tasks also without; fewer runs of the largest file.
 void sizes(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->Iterations(3);
+  repeated(b, 5);
   for (int64_t n : {5000, 25000, 50000}) b->Args({n, 1});
   b->Args({50000, 0});
 }
 void largest(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->Iterations(1)->Args({200000, 1});
+  repeated(b, 3);
+  b->Args({200000, 1});
 }
 
 BENCHMARK(BM_WrittenBareParse)->Apply(sizes);
