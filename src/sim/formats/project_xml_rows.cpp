@@ -220,3 +220,16 @@ std::shared_ptr<ProjectData> loadDocumentFile(State& state, const std::string& p
 }
 
 }  // namespace marlowick::sim
+
+namespace marlowick::sim {
+
+std::shared_ptr<ProjectData> readDocumentRows(State& state, const std::string& path,
+                                              XmlProject& file,
+                                              std::vector<ProjectReader::Insertion>& insertions) {
+  DocumentRows rows(state, path);
+  file = readDocumentFile(path, *state.disk, &rows);
+  insertions = std::move(rows.reader().insertions);
+  return rows.project();
+}
+
+}  // namespace marlowick::sim
