@@ -219,10 +219,6 @@ std::shared_ptr<ProjectData> loadDocumentFile(State& state, const std::string& p
   return p;
 }
 
-}  // namespace marlowick::sim
-
-namespace marlowick::sim {
-
 std::shared_ptr<ProjectData> readDocumentRows(State& state, const std::string& path,
                                               XmlProject& file,
                                               std::vector<ProjectReader::Insertion>& insertions) {
