@@ -171,6 +171,9 @@ OPEN_PARSE_GOAL = 2.0
 SAVE_OPEN_GOAL = 1.5
 OPEN_MEMORY_GOAL = 1.5
 SAVE_MEMORY_GOAL = 2.0
+# Loading a world, and loading and saving it, peak at most this many times what its rows take
+# once loaded.
+WORLD_MEMORY_GOAL = 1.6
 # "SYNCTASK" per record at most twice "PM_TASKS" per record on the same schedule.
 SYNC_EXPORT_GOAL = 2.0
 
@@ -288,6 +291,8 @@ def world_file_rows(folder, goals):
     row("peak memory of loading, per file byte", [fmt(runs[n]["load_peak_per_file"]) for n in sizes])
     row("peak memory of loading and saving, per file byte",
         [fmt(runs[n]["save_peak_per_file"]) for n in sizes])
+    row("the rows loaded, per file byte",
+        [fmt(runs[n].get("rows_per_file")) for n in sizes])
     if len(sizes) > 1:
         lo, hi = sizes[0], sizes[-1]
         for key, what in (("load_seconds", "load"), ("save_seconds", "save")):
@@ -401,10 +406,18 @@ def issue_goal_rows(folder):
         e = worlds[n]
         check(f"world of {n:,} linked tasks: save / load (the goal of project files)",
               e["save_seconds"] / e["load_seconds"], SAVE_OPEN_GOAL)
+        # Against what the loaded rows themselves take: a world is read a task at a time, so
+        # beyond the rows there is the file's text and the links while they are made.
+        rows = e.get("rows_per_file")
+        goal = None if rows is None else WORLD_MEMORY_GOAL * rows
+        peaks = (e["load_peak_per_file"], e["save_peak_per_file"])
         lines.append(goal_line(f"world of {n:,} linked tasks: peak memory of loading / of "
                                "loading and saving, per file byte",
-                               f"{fmt(e['load_peak_per_file'])} / {fmt(e['save_peak_per_file'])}",
-                               "no figure set", None))
+                               f"{fmt(peaks[0])} / {fmt(peaks[1])}",
+                               "n/a" if goal is None else
+                               f"{fmt(goal)} ({fmt(WORLD_MEMORY_GOAL, 1)} times the "
+                               f"{fmt(rows)} the rows take)",
+                               None if goal is None else max(peaks) <= goal))
     return lines
 
 

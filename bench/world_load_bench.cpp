@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,9 +173,22 @@ std::optional<HostRun> runHost(const std::string& world, const std::string& scri
   return HostRun{took.count(), peakKilobytes * 1024.0};
 }
 
+// The bytes of heap the world loaded from a text holds once loaded: what its rows take.
+double rowBytes(const std::string& path) {
+  std::string text;
+  {
+    std::ifstream file(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  const size_t before = mallinfo2().uordblks;
+  auto world = World::loadText(text, "");
+  return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+}
+
 // A world file of range(0) linked tasks loaded by the host, then loaded and saved (--state),
 // each the fastest of the iterations, less a run on an empty world (the host's start-up). Peak
-// memory is the process's beyond that of the empty run, per byte of the world file.
+// memory is the process's beyond that of the empty run, per byte of the world file; beside it
+// what the loaded rows hold, per file byte, measured in this process.
 void BM_WorldFileLoadAndSave(benchmark::State& state) {
   const TextFile world("world.json", worldOf(state.range(0), kChain).dump());
   const TextFile empty("empty.json", R"({"projects": []})");
@@ -205,6 +219,7 @@ void BM_WorldFileLoadAndSave(benchmark::State& state) {
   state.counters["load_seconds"] = load - base;
   state.counters["save_seconds"] = save - load;
   state.counters["load_peak_per_file"] = (loadRun.peakBytes - emptyRun.peakBytes) / file;
+  state.counters["rows_per_file"] = rowBytes(world.path()) / file;
   state.counters["save_peak_per_file"] = (saveRun.peakBytes - emptyRun.peakBytes) / file;
 }
 #endif

@@ -3,10 +3,12 @@
 // takes back: every project saves as project XML (units that are an integral Double, say), the
 // summary task takes its own name again (a document ID longer than a task name), and every task
 // its own start and finish as the application shows them (the last day dates reach). Its Gantt
-// chart is UTF-8 whatever its texts hold, and a world compared with itself has no changes.
+// chart is UTF-8 whatever its texts hold, and a world compared with itself has no changes. Read
+// from its text, each project's tasks one at a time, it is the world of its tree.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "cli/gantt_svg.hpp"
@@ -50,23 +52,42 @@ void takesBackWhatItHolds(sim::State& state) {
   }
 }
 
+// The world read from its text (its tasks one at a time): what it saves, or how it is refused.
+std::string fromText(std::string_view text) {
+  try {
+    return sim::World::loadText(text, kBaseDir)->save().dump();
+  } catch (const input::JsonError& e) {
+    return std::string("no JSON: ") + e.what();
+  } catch (const std::invalid_argument& e) {
+    return std::string("refused: ") + e.what();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string readFromText = fromText(text);
+  auto readAlike = [&](const std::string& fromTree) {
+    fuzz::require(readFromText == fromTree, "a world read from its text is not that of its tree",
+                  readFromText + "\n" + fromTree);
+  };
   nlohmann::json json;
   try {
     json = input::parseJson(text);
-  } catch (const input::JsonError&) {
+  } catch (const input::JsonError& e) {
+    readAlike(std::string("no JSON: ") + e.what());
     return 0;
   }
   std::shared_ptr<sim::World> world;
   try {
     world = sim::World::load(json, kBaseDir);
-  } catch (const std::invalid_argument&) {
+  } catch (const std::invalid_argument& e) {
+    readAlike(std::string("refused: ") + e.what());
     return 0;
   }
   const nlohmann::json saved = world->save();
+  readAlike(saved.dump());
   std::shared_ptr<sim::World> again;
   try {
     again = sim::World::load(saved, kBaseDir);

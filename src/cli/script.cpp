@@ -188,17 +188,12 @@ std::string readFile(const std::filesystem::path& path) {
 std::shared_ptr<sim::World> noApplication() { return sim::World::load(nullptr); }
 
 std::shared_ptr<sim::World> loadWorldFile(const std::filesystem::path& path) {
-  // Read and parsed here first: a file that cannot be read is no bad script, and a JSON error
-  // is told with its line and column.
-  json world;
+  // Read here first: a file that cannot be read is no bad script. A JSON error is told with its
+  // line and column; a large world is never held as a tree.
+  const std::string text = readFile(path);
   try {
-    world = parseJson(readFile(path));
-  } catch (const ScriptError& e) {
-    throw ScriptError(path.string() + ": " + e.what());
-  }
-  try {
-    return sim::World::load(world, path.parent_path().string());
-  } catch (const std::exception& e) {  // std::invalid_argument, or a project file that failed
+    return sim::World::loadText(text, path.parent_path().string());
+  } catch (const std::exception& e) {  // JSON, the world, or a project file that failed
     throw ScriptError(path.string() + ": " + e.what());
   }
 }

@@ -1,6 +1,8 @@
 #include "input/json_text.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,11 +46,45 @@ Place locate(std::string_view text, size_t offset) {
   return {line, column};
 }
 
+// Reads the text for nlohmann's parser and keeps the place just past the last character read
+// where the builder sees it: that is where the parser stands as it hands on a bracket.
+class TrackedIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  TrackedIterator(const char* at, const char** read) : at_(at), read_(read) {}
+  reference operator*() const { return *at_; }
+  TrackedIterator& operator++() {
+    *read_ = ++at_;
+    return *this;
+  }
+  bool operator==(const TrackedIterator& other) const { return at_ == other.at_; }
+
+ private:
+  const char* at_;
+  const char** read_;
+};
+
 // Builds the value as nlohmann's own parser does, refusing to open a level beyond the limit.
-// Containers on the stack stay put: while a child is open nothing is added to its parent.
+// Containers on the stack stay put: while a child is open nothing is added to its parent. It may
+// leave the lists it is told to in the text (checked as they are read, nothing built), or hand
+// each element of a top-level array on as it is complete instead of keeping it.
 class BoundedBuilder {
  public:
   explicit BoundedBuilder(json& root) : root_(root) {}
+
+  // read: just past the last character the parser has read.
+  void leaveLists(const std::function<bool(const JsonPlace&)>& leave,
+                  std::vector<std::string_view>& lists, const char* const& read) {
+    leave_ = &leave;
+    lists_ = &lists;
+    read_ = &read;
+  }
+  void handOnElements(const std::function<void(json&)>& each) { each_ = &each; }
 
   bool null() { return put(nullptr); }
   bool boolean(bool value) { return put(value); }
@@ -84,29 +120,69 @@ class BoundedBuilder {
   std::optional<size_t> errorOffset() const { return errorOffset_; }
 
  private:
+  // An element of the top-level array that is handed on goes to element_ instead.
+  bool handsOn() const { return each_ && open_.size() == 1 && open_.front()->is_array(); }
   json* slot() {
     if (open_.empty()) return &root_;
+    if (handsOn()) return &element_;
     json& parent = *open_.back();
     if (parent.is_array()) return &parent.emplace_back();
     return &parent[key_];
   }
   bool put(json value) {
+    if (skipped_ > 0) return true;
+    bool element = handsOn();
     *slot() = std::move(value);
+    if (element) handOn();
     return true;
   }
   bool open(json container) {
-    if (open_.size() >= kMaxJsonDepth) {
+    if (open_.size() + skipped_ >= kMaxJsonDepth) {
       return refuse("the JSON nests deeper than " + std::to_string(kMaxJsonDepth) +
                     " levels of arrays and objects");
     }
+    if (skipped_ > 0) {
+      ++skipped_;
+      return true;
+    }
+    std::optional<std::string> step;  // from the parent to this container
+    if (!open_.empty() && !open_.back()->is_array()) step = key_;
+    if (container.is_array() && leaves(step)) {
+      // The list's place in lists_ once it is closed, which no other list is before.
+      *slot() = json::binary(json::binary_t::container_type(), lists_->size());
+      listStart_ = *read_ - 1;
+      skipped_ = 1;
+      return true;
+    }
     json* s = slot();
     *s = std::move(container);
+    if (leave_ && !open_.empty()) steps_.push_back(std::move(step));
     open_.push_back(s);
     return true;
   }
   bool close() {
+    if (skipped_ > 0) {
+      if (--skipped_ == 0) lists_->emplace_back(listStart_, *read_ - listStart_);
+      return true;
+    }
+    if (leave_ && open_.size() > 1) steps_.pop_back();
     open_.pop_back();
+    if (handsOn()) handOn();
     return true;
+  }
+  // Whether the array opened now, with the step to it from its parent, is left in the text.
+  bool leaves(const std::optional<std::string>& step) const {
+    if (!leave_) return false;
+    JsonPlace place;
+    for (const auto& s : steps_)
+      place.push_back(s ? std::optional<std::string_view>(*s) : std::nullopt);
+    if (!open_.empty())
+      place.push_back(step ? std::optional<std::string_view>(*step) : std::nullopt);
+    return (*leave_)(place);
+  }
+  void handOn() {
+    (*each_)(element_);
+    element_ = nullptr;
   }
   bool refuse(std::string message) {
     if (error_.empty()) error_ = std::move(message);
@@ -118,7 +194,28 @@ class BoundedBuilder {
   std::string key_;
   std::string error_;
   std::optional<size_t> errorOffset_;
+  // Leaving lists: the steps to each open container but the top, the depth within the list being
+  // left (0 outside one) and where it starts.
+  const std::function<bool(const JsonPlace&)>* leave_ = nullptr;
+  std::vector<std::string_view>* lists_ = nullptr;
+  const char* const* read_ = nullptr;
+  std::vector<std::optional<std::string>> steps_;
+  size_t skipped_ = 0;
+  const char* listStart_ = nullptr;
+  // Handing elements on.
+  const std::function<void(json&)>* each_ = nullptr;
+  json element_;
 };
+
+// The parse's outcome raised as parseJson raises it.
+void raiseFailure(std::string_view text, const BoundedBuilder& builder) {
+  const std::string reason = builder.error().empty() ? "invalid JSON" : builder.error();
+  if (std::optional<size_t> offset = builder.errorOffset()) {
+    const Place place = locate(text, *offset);
+    throw JsonError(reason, place.line, place.column);
+  }
+  throw JsonError(reason, std::nullopt, std::nullopt);
+}
 
 }  // namespace
 
@@ -133,15 +230,36 @@ JsonError::JsonError(std::string reason, std::optional<int> line, std::optional<
 json parseJson(std::string_view text) {
   json result;
   BoundedBuilder builder(result);
-  if (!json::sax_parse(text, &builder) || !builder.error().empty()) {
-    const std::string reason = builder.error().empty() ? "invalid JSON" : builder.error();
-    if (std::optional<size_t> offset = builder.errorOffset()) {
-      const Place place = locate(text, *offset);
-      throw JsonError(reason, place.line, place.column);
-    }
-    throw JsonError(reason, std::nullopt, std::nullopt);
+  if (!json::sax_parse(text, &builder) || !builder.error().empty()) raiseFailure(text, builder);
+  return result;
+}
+
+JsonLeavingLists parseJsonLeavingLists(std::string_view text,
+                                       const std::function<bool(const JsonPlace&)>& leave) {
+  JsonLeavingLists result;
+  BoundedBuilder builder(result.value);
+  const char* read = text.data();
+  builder.leaveLists(leave, result.lists, read);
+  const TrackedIterator begin(text.data(), &read), end(text.data() + text.size(), &read);
+  if (!json::sax_parse(begin, end, &builder) || !builder.error().empty()) {
+    raiseFailure(text, builder);
   }
   return result;
+}
+
+std::optional<std::string_view> listIn(const json& value,
+                                       const std::vector<std::string_view>& lists) {
+  if (!value.is_binary() || !value.get_binary().has_subtype()) return std::nullopt;
+  const auto index = value.get_binary().subtype();
+  if (index >= lists.size()) return std::nullopt;
+  return lists[static_cast<size_t>(index)];
+}
+
+void eachElement(std::string_view list, const std::function<void(json&)>& each) {
+  json top;
+  BoundedBuilder builder(top);
+  builder.handOnElements(each);
+  if (!json::sax_parse(list, &builder) || !builder.error().empty()) raiseFailure(list, builder);
 }
 
 }  // namespace marlowick::input

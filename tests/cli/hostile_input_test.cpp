@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"world_file", R"({"application": "w.json", "calls": []})",
                 R"({"projects": )" + deep() + "}", "", kExitUsage, kTooDeep},
         Hostile{"world_option", "", R"({"projects": )" + deep() + "}", "", kExitUsage, kTooDeep},
+        // A project's tasks, which a world file's text keeps until they are read.
+        Hostile{"tasks_of_a_world_file", "", R"({"projects": [{"tasks": )" + deep() + "}]}", "",
+                kExitUsage, kTooDeep},
         Hostile{"standard_input_line", "", "", deep() + "\n", kExitUsage,
                 R"({"line":1,"rejected":"the JSON nests deeper than 100)", true}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace marlowick::input {
 namespace {
@@ -29,6 +31,20 @@ void PrintTo(const Parse& c, std::ostream* os) { *os << c.name; }
 
 class JsonText : public ::testing::TestWithParam<Parse> {};
 
+// The value with every list left in the text read back from it.
+nlohmann::json withLists(const nlohmann::json& value, const std::vector<std::string_view>& lists) {
+  if (auto list = listIn(value, lists)) {
+    nlohmann::json out = nlohmann::json::array();
+    eachElement(*list, [&](nlohmann::json& element) { out.push_back(std::move(element)); });
+    return out;
+  }
+  nlohmann::json out = value;
+  if (value.is_structured()) {
+    for (auto& item : out.items()) item.value() = withLists(item.value(), lists);
+  }
+  return out;
+}
+
 TEST_P(JsonText, ParsesOrRefuses) {
   const Parse& c = GetParam();
   try {
@@ -38,6 +54,30 @@ TEST_P(JsonText, ParsesOrRefuses) {
   } catch (const JsonError& e) {
     ASSERT_NE(c.error, nullptr) << e.what();
     EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+  }
+}
+
+// Leaving lists in the text refuses what parseJson refuses with the same message, and the lists
+// read back give the same value; whether every array is left, or only those deeper down.
+TEST_P(JsonText, ParsesOrRefusesAlikeLeavingLists) {
+  const Parse& c = GetParam();
+  std::string whole;
+  try {
+    whole = parseJson(c.text).dump();
+  } catch (const JsonError& e) {
+    whole = e.what();
+  }
+  for (size_t least : {0, 1, 2}) {
+    SCOPED_TRACE("lists left from depth " + std::to_string(least));
+    std::string left;
+    try {
+      JsonLeavingLists parsed = parseJsonLeavingLists(
+          c.text, [&](const JsonPlace& place) { return place.size() >= least; });
+      left = withLists(parsed.value, parsed.lists).dump();
+    } catch (const JsonError& e) {
+      left = e.what();
+    }
+    EXPECT_EQ(left, whole);
   }
 }
 
@@ -85,6 +125,71 @@ INSTANTIATE_TEST_SUITE_P(
         Parse{"keys_and_order", R"({"b": [1, {"a": null}], "a": "x"})",
               R"({"a":"x","b":[1,{"a":null}]})", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The lists of a world's projects: the tasks of each project, not those elsewhere.
+bool projectTasks(const JsonPlace& place) {
+  return place.size() == 3 && place[0] == "projects" && !place[1] && place[2] == "tasks";
+}
+
+TEST(JsonLeavingLists, LeavesTheListsAtTheirPlaceOnly) {
+  const std::string text =
+      R"({"tasks": [3], "projects": [{"tasks": [1, {"a": [2]}, "x]" ,-5 ] , "name": "p"},)"
+      R"( {"tasks":[]}, {"other": {"tasks": [4]}}, {"tasks": [[7], 8.5e1]}],)"
+      R"( "more": {"projects": [{"tasks": [9]}]}})";
+  JsonLeavingLists parsed = parseJsonLeavingLists(text, projectTasks);
+  const std::vector<std::string_view> expected = {R"([1, {"a": [2]}, "x]" ,-5 ])", "[]",
+                                                  "[[7], 8.5e1]"};
+  EXPECT_EQ(parsed.lists, expected);
+  const nlohmann::json& projects = parsed.value["projects"];
+  EXPECT_EQ(listIn(projects[0]["tasks"], parsed.lists), expected[0]);
+  EXPECT_EQ(listIn(projects[3]["tasks"], parsed.lists), expected[2]);
+  EXPECT_EQ(projects[0]["name"], "p");
+  EXPECT_EQ(projects[2].dump(), R"({"other":{"tasks":[4]}})");
+  EXPECT_EQ(parsed.value["tasks"].dump(), "[3]");
+  EXPECT_EQ(parsed.value["more"].dump(), R"({"projects":[{"tasks":[9]}]})");
+  EXPECT_EQ(withLists(parsed.value, parsed.lists), parseJson(text));
+}
+
+// A key given twice keeps its last value, as parseJson keeps it; a value of another type stays.
+TEST(JsonLeavingLists, TheLastOfAKeyGivenTwiceCounts) {
+  JsonLeavingLists twice =
+      parseJsonLeavingLists(R"({"projects": [{"tasks": [1], "tasks": [2, 3]}]})", projectTasks);
+  EXPECT_EQ(listIn(twice.value["projects"][0]["tasks"], twice.lists), "[2, 3]");
+  JsonLeavingLists replaced =
+      parseJsonLeavingLists(R"({"projects": [{"tasks": [1], "tasks": 5}]})", projectTasks);
+  EXPECT_EQ(replaced.value["projects"][0]["tasks"], 5);
+  EXPECT_FALSE(listIn(replaced.value["projects"][0]["tasks"], replaced.lists));
+}
+
+TEST(JsonLeavingLists, CountsTheLevelsOfAListLeft) {
+  auto inList = [](size_t levels) {
+    return R"({"projects": [{"tasks": )" + nested(levels, "[", "", "]") + "}]}";
+  };
+  EXPECT_NO_THROW(parseJsonLeavingLists(inList(97), projectTasks));
+  EXPECT_THROW(parseJsonLeavingLists(inList(98), projectTasks), JsonError);
+}
+
+// No value that a text gives is taken for a list left: only the placeholders are.
+TEST(JsonLeavingLists, OnlyPlaceholdersStandForLists) {
+  const std::vector<std::string_view> lists = {"[1]"};
+  EXPECT_FALSE(listIn(parseJson("[1]"), lists));
+  EXPECT_FALSE(listIn(nlohmann::json::binary({1, 2}), lists));
+  EXPECT_FALSE(listIn(nlohmann::json::binary({}, 1), lists));
+}
+
+TEST(JsonLeavingLists, HandsEachElementOnInOrder) {
+  std::vector<std::string> seen;
+  eachElement(R"([1, {"a": [2, {"b": null}]}, [], "s"])",
+              [&](nlohmann::json& element) { seen.push_back(element.dump()); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"1", R"({"a":[2,{"b":null}]})", "[]", R"("s")"}));
+  size_t handed = 0;
+  EXPECT_THROW(eachElement("[1, 2, 3]",
+                           [&](nlohmann::json&) {
+                             if (++handed == 2) throw std::invalid_argument("the second");
+                           }),
+               std::invalid_argument);
+  EXPECT_EQ(handed, 2u);
+}
 
 }  // namespace
 }  // namespace marlowick::input

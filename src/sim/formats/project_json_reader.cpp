@@ -10,6 +10,7 @@
 #include "common/convert.hpp"
 #include "common/dates.hpp"
 #include "common/text.hpp"
+#include "input/json_text.hpp"
 #include "msproject/automation.hpp"
 #include "sim/formats/document_file.hpp"
 #include "sim/formats/world_json_values.hpp"
@@ -135,18 +136,23 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
   checkObject(given, where,
               {"file", "name", "fullName", "window", "summary", "start", "finish", "tasks",
                "resources", "properties", "fieldTitles", "nextTaskUid", "nextResourceUid"});
+  fromFile_.clear();
+  fileSource_ = nullptr;
   // Only a project naming a file is copied (to put the given keys in the file's place): a
   // document's project is large.
   json withItsFile;
   const json* read = &given;
-  if (given.contains("file")) {
-    withItsFile = withFile(given, where);
+  if (auto file = given.find("file"); file != given.end()) {
+    std::string path = filePath(*file, placeOf(where, "file"));
+    XmlProject document;
+    if (!fromFile) {
+      if (auto p = readRows(given, path, where, document)) return p;
+    }
+    withItsFile = withFile(given, path, where, std::move(document.project));
     read = &withItsFile;
-  } else {
-    fromFile_.clear();
-    fileSource_ = nullptr;
   }
   const json& project = *read;
+  projectPlace_ = where;
   if (fromFile) {
     for (const auto& [key, value] : project.items()) fromFile_.insert(key);
   }
@@ -173,21 +179,44 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
     readResource(*p, resources[i], placeOf(where, "resources") + "[" + std::to_string(i) + "]");
   }
   lenient_ = fromFile_.count("tasks") > 0;
-  const json& tasks = listOf(project, "tasks", where);
-  for (size_t i = 0; i < tasks.size(); ++i) {
-    readTask(*p, tasks[i], placeOf(where, "tasks") + "[" + std::to_string(i) + "]");
-  }
+  eachOf(project, "tasks", where,
+         [&](const json& task, const std::string& place) { readTask(*p, task, place); });
   lenient_ = false;
+  readProperties(*p, project, where);
+  completeProject(*p);
+  readNextUids(*p, project, where);
+  return p;
+}
+
+void ProjectReader::readProperties(ProjectData& p, const json& project, const std::string& where) {
   const json& properties = listOf(project, "properties", where);
   for (size_t i = 0; i < properties.size(); ++i) {
-    readProperty(*p, properties[i], placeOf(where, "properties") + "[" + std::to_string(i) + "]");
+    readProperty(p, properties[i], placeOf(where, "properties") + "[" + std::to_string(i) + "]");
   }
-  completeProject(*p);
-  p->nextTaskUid = static_cast<int32_t>(
-      integerOf(project, "nextTaskUid", where, p->nextTaskUid, p->nextTaskUid, kMaxLong));
-  p->nextResourceUid = static_cast<int32_t>(integerOf(
-      project, "nextResourceUid", where, p->nextResourceUid, p->nextResourceUid, kMaxLong));
-  return p;
+}
+
+void ProjectReader::readNextUids(ProjectData& p, const json& project, const std::string& where) {
+  p.nextTaskUid = static_cast<int32_t>(
+      integerOf(project, "nextTaskUid", where, p.nextTaskUid, p.nextTaskUid, kMaxLong));
+  p.nextResourceUid = static_cast<int32_t>(
+      integerOf(project, "nextResourceUid", where, p.nextResourceUid, p.nextResourceUid, kMaxLong));
+}
+
+void ProjectReader::eachOf(const json& object, const char* key, const std::string& where,
+                           const std::function<void(const json&, const std::string&)>& each) {
+  const std::string place = placeOf(where, key);
+  auto it = object.find(key);
+  std::optional<std::string_view> left;
+  if (it != object.end() && lists_) left = input::listIn(*it, *lists_);
+  size_t i = 0;
+  if (left) {
+    input::eachElement(
+        *left, [&](json& element) { each(element, place + "[" + std::to_string(i++) + "]"); });
+    return;
+  }
+  for (const json& element : listOf(object, key, where)) {
+    each(element, place + "[" + std::to_string(i++) + "]");
+  }
 }
 
 std::shared_ptr<ProjectData> ProjectReader::startProject(const std::string& name,
@@ -214,23 +243,72 @@ void ProjectReader::completeProject(ProjectData& p) {
   linkInside();
 }
 
-// The document a "file" names, with the other keys given in its place.
-json ProjectReader::withFile(const json& given, const std::string& where) {
-  fromFile_.clear();
-  fileSource_ = nullptr;
-  auto file = given.find("file");
-  if (file == given.end()) return given;
-  std::string place = placeOf(where, "file");
-  if (!file->is_string()) badWorld(place, "expected a text");
-  std::filesystem::path path = file->get<std::string>();
+std::string ProjectReader::filePath(const json& file, const std::string& place) const {
+  if (!file.is_string()) badWorld(place, "expected a text");
+  std::filesystem::path path = file.get<std::string>();
   if (path.is_relative() && !baseDir_.empty()) path = std::filesystem::path(baseDir_) / path;
-  json document;
+  return path.string();
+}
+
+// Keys a world may give beside a "file" read straight into rows: none of them replaces a value
+// of the document, and each is read after the document's rows as it would be read after them
+// anyway.
+constexpr const char* kBesideRows[] = {"file",       "fullName",    "window",
+                                       "properties", "nextTaskUid", "nextResourceUid"};
+
+std::shared_ptr<ProjectData> ProjectReader::readRows(const json& given, const std::string& path,
+                                                     const std::string& where, XmlProject& file) {
+  for (const auto& [key, value] : given.items()) {
+    if (std::none_of(std::begin(kBesideRows), std::end(kBesideRows),
+                     [&](const char* k) { return key == k; })) {
+      return nullptr;
+    }
+  }
+  const size_t before = state_.projects.size();
+  auto dropPartial = [&] {
+    if (state_.projects.size() > before) state_.discard(state_.projects.back());
+  };
+  std::vector<Insertion> inserted;
+  std::shared_ptr<ProjectData> p;
   try {
-    XmlProject file = readDocumentFile(path.string(), *state_.disk);
-    document = std::move(file.project);
-    fileSource_ = std::move(file.source);
+    p = readDocumentRows(state_, path, file, inserted);
   } catch (const AutomationError& e) {
-    badWorld(place, e.description());
+    dropPartial();
+    badWorld(placeOf(where, "file"), e.description());
+  } catch (const std::invalid_argument&) {
+    // Read again through its PROJECT object, the document is refused as the world reads it:
+    // the first fault in the world's order (the resources before the tasks) is the one named.
+    dropPartial();
+    return nullptr;
+  } catch (...) {
+    dropPartial();
+    throw;
+  }
+  if (!p) return nullptr;  // the application's own format
+  p->fullName = textOf(given, "fullName", where, p->fullName);
+  p->window = flagOf(given, "window", where, true);
+  // The world's titles, beneath the document's own.
+  for (const auto& [id, title] : state_.fieldTitles) p->fieldTitles.emplace(id, title);
+  p->source = std::move(file.source);
+  for (auto& insertion : inserted) {
+    insertions.push_back({std::move(insertion.task), placeOf(where, insertion.where)});
+  }
+  readProperties(*p, given, where);
+  readNextUids(*p, given, where);
+  return p;
+}
+
+// The document a "file" names (read unless given), with the other keys given in its place.
+json ProjectReader::withFile(const json& given, const std::string& path, const std::string& where,
+                             json document) {
+  if (document.is_null()) {
+    try {
+      XmlProject file = readDocumentFile(path, *state_.disk);
+      document = std::move(file.project);
+      fileSource_ = std::move(file.source);
+    } catch (const AutomationError& e) {
+      badWorld(placeOf(where, "file"), e.description());
+    }
   }
   for (const auto& [key, value] : document.items()) fromFile_.insert(key);
   for (const auto& [key, value] : given.items()) {
@@ -405,6 +483,7 @@ void ProjectReader::assign(TaskRow& row, ResourceRow& resource, Variant units, V
 }
 
 void ProjectReader::readPredecessors(TaskRow& row, const json& list, const std::string& where) {
+  const auto task = static_cast<uint32_t>(row.project->tasks.size() - 1);  // placed last
   for (size_t i = 0; i < list.size(); ++i) {
     std::string place = where + "[" + std::to_string(i) + "]";
     const json& link = list[i];
@@ -415,39 +494,48 @@ void ProjectReader::readPredecessors(TaskRow& row, const json& list, const std::
     Variant lag = amountOf(link, "lag", place, true);
     std::string project = textOf(link, "project", place);
     if (project.empty())
-      addLink(row, uid, type, std::move(lag), place);
+      addLink(row, uid, type, std::move(lag), {task, static_cast<uint32_t>(i)});
     else
       outerLinks.push_back({row.shared_from_this(), project, uid, type, lag, place});
   }
 }
 
-void ProjectReader::addLink(TaskRow& row, int32_t uid, int32_t type, Variant lag,
-                            std::string where) {
-  links_.push_back({row.shared_from_this(), uid, type, std::move(lag), std::move(where), lenient_});
+void ProjectReader::addLink(TaskRow& row, int32_t uid, int32_t type, Variant lag, LinkPlace place) {
+  links_.push_back({row.shared_from_this(), uid, type, std::move(lag), place, lenient_});
+}
+
+std::string ProjectReader::placeOfLink(const LinkPlace& place) const {
+  return placeOf(projectPlace_, "tasks") + "[" + std::to_string(place.task) + "].predecessors[" +
+         std::to_string(place.link) + "]";
 }
 
 // All at once, with the errors linking them one by one would give: the first fault in order.
+// The links read and the index of the rows are let go before linking: a large project's links
+// are made while it holds as little else as it can.
 void ProjectReader::linkInside() {
   std::vector<State::PendingLink> pending;
-  std::vector<size_t> source;  // the link each pending one comes from
-  size_t missing = links_.size();
+  pending.reserve(links_.size());
+  std::vector<LinkPlace> places;  // of each pending link
+  places.reserve(links_.size());
+  std::optional<LinkPlace> missing;  // the first link from a task the project lacks
   bool lenient = !links_.empty() && links_.front().lenient;  // all of one tasks list
-  for (size_t i = 0; i < links_.size() && missing == links_.size(); ++i) {
+  for (size_t i = 0; i < links_.size() && !missing; ++i) {
     Link& link = links_[i];
     auto from = tasksByUid_.find(link.uid);
     if (from != tasksByUid_.end() && !from->second->blank) {
-      pending.push_back({from->second, link.to.get(), link.type, link.lag});
-      source.push_back(i);
+      pending.push_back({from->second, link.to.get(), link.type, std::move(link.lag)});
+      places.push_back(link.place);
     } else if (!lenient) {
-      missing = i;
+      missing = link.place;
     }
   }
+  std::vector<Link>().swap(links_);
+  decltype(tasksByUid_)().swap(tasksByUid_);
   size_t refused = state_.linkAll(pending, lenient);
   if (refused < pending.size()) {
-    badWorld(links_[source[refused]].where, "the application would refuse this link");
+    badWorld(placeOfLink(places[refused]), "the application would refuse this link");
   }
-  if (missing < links_.size()) badWorld(placeOf(links_[missing].where, "uid"), "no such task");
-  links_.clear();
+  if (missing) badWorld(placeOf(placeOfLink(*missing), "uid"), "no such task");
 }
 
 void ProjectReader::readResource(ProjectData& p, const json& resource, const std::string& where) {

@@ -3,6 +3,7 @@
 // project (inserted projects, dependencies on other projects' tasks) are collected for the caller
 // to resolve once every project is loaded.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -41,6 +42,7 @@ Variant amountFrom(const nlohmann::json& value, const std::string& where, bool p
 Variant unitsFrom(const nlohmann::json& value, const std::string& where);
 
 class ProjectReader;
+struct XmlProject;
 // The projects a document's tasks insert: the loaded ones of their file names, else read from
 // their files when they can be (without a window).
 void loadInsertedDocuments(State& state, const ProjectReader& reader);
@@ -61,6 +63,8 @@ class ProjectReader {
   };
 
   ProjectReader(State& state, std::string baseDir) : state_(state), baseDir_(std::move(baseDir)) {}
+  // The lists of a world's text left in it, which the projects' values stand for.
+  void readListsFrom(const std::vector<std::string_view>& lists) { lists_ = &lists; }
 
   // The project, added to the state's projects. Throws std::invalid_argument naming the place.
   // A project read from a document file (fromFile) is read as a world's "file" is: fields the
@@ -76,12 +80,19 @@ class ProjectReader {
   std::vector<OuterLink> outerLinks;
 
  private:
+  // Where a link was given, put together only for a refusal: the place of its task among the
+  // project's tasks and its own among the task's predecessors. A document's links are never
+  // refused and have none.
+  struct LinkPlace {
+    uint32_t task = 0;
+    uint32_t link = 0;
+  };
   struct Link {
     std::shared_ptr<TaskRow> to;
     int32_t uid;
     int32_t type;
     Variant lag;
-    std::string where;
+    LinkPlace place;
     bool lenient;
   };
 
@@ -104,11 +115,26 @@ class ProjectReader {
                 const std::string& where);
   void assign(TaskRow& row, ResourceRow& resource, Variant units, Variant work, Variant delay);
   // A link from the task of that unique ID in this project, made once every row is read.
-  void addLink(TaskRow& row, int32_t uid, int32_t type, Variant lag, std::string where);
+  void addLink(TaskRow& row, int32_t uid, int32_t type, Variant lag, LinkPlace place);
+  std::string placeOfLink(const LinkPlace& place) const;
   // Numbers, the WBS codes and the links, once every row is read.
   void completeProject(ProjectData& p);
 
-  nlohmann::json withFile(const nlohmann::json& project, const std::string& where);
+  // The path a "file" names, from the base folder when relative.
+  std::string filePath(const nlohmann::json& file, const std::string& place) const;
+  // A "file" in project XML read straight into rows, when the keys given beside it replace
+  // nothing the document holds; null when it is not (file: its PROJECT object, if read).
+  std::shared_ptr<ProjectData> readRows(const nlohmann::json& given, const std::string& path,
+                                        const std::string& where, XmlProject& file);
+  // The document a "file" names (read here unless given), with the other keys given in its place.
+  nlohmann::json withFile(const nlohmann::json& given, const std::string& path,
+                          const std::string& where, nlohmann::json document);
+  // The values read after the rows: the properties, and the next unique IDs once complete.
+  void readProperties(ProjectData& p, const nlohmann::json& project, const std::string& where);
+  void readNextUids(ProjectData& p, const nlohmann::json& project, const std::string& where);
+  // Each element of a list, whether the value holds it or stands for one left in the text.
+  void eachOf(const nlohmann::json& object, const char* key, const std::string& where,
+              const std::function<void(const nlohmann::json&, const std::string&)>& each);
   void readSummary(ProjectData& p, const nlohmann::json& summary, const std::string& where);
   void readTask(ProjectData& p, const nlohmann::json& task, const std::string& where);
   // named: the task's name is among the values (the summary task's is read apart).
@@ -130,11 +156,21 @@ class ProjectReader {
   // The project XML document a "file" was read from, for the project read from it.
   std::shared_ptr<const xml::Document> fileSource_;
   std::vector<Link> links_;
+  std::string projectPlace_;  // of the project being read, for the places of its links
   // The rows of the project being read by unique ID, blank ones included; the outline level of
   // its last row that is not blank (0 before the first).
   std::unordered_map<int32_t, TaskRow*> tasksByUid_;
   std::unordered_map<int32_t, ResourceRow*> resourcesByUid_;
   int32_t lastLevel_ = 0;
+  // The texts of the lists a world's text left out of its value (input/json_text.hpp).
+  const std::vector<std::string_view>* lists_ = nullptr;
 };
+
+// A world's "file" read as loadDocumentFile reads it, but only into rows, nothing else loaded:
+// the tasks that insert projects are handed back for the world to resolve. A document in the
+// application's own format is read into no rows (null): the file holds its PROJECT object.
+std::shared_ptr<ProjectData> readDocumentRows(State& state, const std::string& path,
+                                              XmlProject& file,
+                                              std::vector<ProjectReader::Insertion>& insertions);
 
 }  // namespace marlowick::sim

@@ -219,4 +219,13 @@ std::shared_ptr<ProjectData> loadDocumentFile(State& state, const std::string& p
   return p;
 }
 
+std::shared_ptr<ProjectData> readDocumentRows(State& state, const std::string& path,
+                                              XmlProject& file,
+                                              std::vector<ProjectReader::Insertion>& insertions) {
+  DocumentRows rows(state, path);
+  file = readDocumentFile(path, *state.disk, &rows);
+  insertions = std::move(rows.reader().insertions);
+  return rows.project();
+}
+
 }  // namespace marlowick::sim

@@ -3,8 +3,10 @@
 // objects that project XML documents are read into and written from.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +15,12 @@
 namespace marlowick::sim {
 
 // A world (null: no application running). Relative "file" paths are taken from baseDir ("" for
-// the working directory). Throws std::invalid_argument naming the place of a fault.
-std::shared_ptr<State> readWorld(const nlohmann::json& world, const std::string& baseDir);
+// the working directory). Throws std::invalid_argument naming the place of a fault. The lists
+// given are those the world's text left out of its value (input/json_text.hpp).
+std::shared_ptr<State> readWorld(const nlohmann::json& world, const std::string& baseDir,
+                                 const std::vector<std::string_view>* lists = nullptr);
+// Whether a world's text leaves the list at that place in the text: a project's tasks.
+bool leftInWorldText(const std::vector<std::optional<std::string_view>>& place);
 nlohmann::json writeWorld(const State& state);
 // The same as text, as writeWorld's tree dumped with an indent of two (invalid UTF-8 replaced)
 // and a line feed, put out piece by piece without a tree of the whole world.

@@ -159,7 +159,12 @@ void readSelection(State& state, const json& selection) {
 
 }  // namespace
 
-std::shared_ptr<State> readWorld(const json& world, const std::string& baseDir) {
+bool leftInWorldText(const std::vector<std::optional<std::string_view>>& place) {
+  return place.size() == 3 && place[0] == "projects" && !place[1] && place[2] == "tasks";
+}
+
+std::shared_ptr<State> readWorld(const json& world, const std::string& baseDir,
+                                 const std::vector<std::string_view>* lists) {
   auto state = std::make_shared<State>();
   if (world.is_null()) {
     state->running = false;
@@ -168,6 +173,7 @@ std::shared_ptr<State> readWorld(const json& world, const std::string& baseDir) 
   checkObject(world, "", {"projects", "active", "selection", "fieldTitles", "visible", "faults"});
   state->visible = flagOf(world, "visible", "", true);
   ProjectReader reader(*state, baseDir);
+  if (lists) reader.readListsFrom(*lists);
   if (auto titles = world.find("fieldTitles"); titles != world.end()) {
     reader.readTitles(*titles, "fieldTitles", state->fieldTitles);
   }

@@ -18,26 +18,44 @@ World::~World() = default;
 
 std::shared_ptr<World> World::load(const nlohmann::json& world) { return load(world, ""); }
 
+namespace {
+
+// A world of the state read, its full names absolute as the application gives them whatever
+// name the world wrote.
+std::shared_ptr<State> absoluteNames(std::shared_ptr<State> state) {
+  if (state) {
+    for (const auto& p : state->projects) p->fullName = absoluteFileName(p->fullName);
+  }
+  return state;
+}
+
+}  // namespace
+
 std::shared_ptr<World> World::load(const nlohmann::json& world, const std::string& baseDir) {
   std::shared_ptr<World> w(new World());
-  w->state_ = readWorld(world, baseDir);
-  // The application gives full names as absolute names, whatever name the world wrote.
-  if (w->state_) {
-    for (const auto& p : w->state_->projects) p->fullName = absoluteFileName(p->fullName);
-  }
+  w->state_ = absoluteNames(readWorld(world, baseDir));
+  return w;
+}
+
+std::shared_ptr<World> World::loadText(std::string_view text, const std::string& baseDir) {
+  const input::JsonLeavingLists world = input::parseJsonLeavingLists(text, leftInWorldText);
+  std::shared_ptr<World> w(new World());
+  w->state_ = absoluteNames(readWorld(world.value, baseDir, &world.lists));
   return w;
 }
 
 std::shared_ptr<World> World::loadFile(const std::string& path) {
-  nlohmann::json world;
+  std::string text;
   try {
-    world = input::parseJson(input::readUserFile(path));
+    text = input::readUserFile(path);
   } catch (const input::UserFileError& e) {
     throw std::invalid_argument(e.what());
+  }
+  try {
+    return loadText(text, std::filesystem::path(path).parent_path().string());
   } catch (const input::JsonError& e) {
     throw std::invalid_argument(path + ": " + e.what());
   }
-  return load(world, std::filesystem::path(path).parent_path().string());
 }
 
 nlohmann::json World::save() const { return writeWorld(*state_); }

@@ -25,6 +25,10 @@ class World {
   static std::shared_ptr<World> load(const nlohmann::json& world);
   // The same, relative "file" paths taken from baseDir ("" for the working directory).
   static std::shared_ptr<World> load(const nlohmann::json& world, const std::string& baseDir);
+  // The same from the text of a world file, each project's tasks read one at a time from the
+  // text: no tree of a large world is held. Throws input::JsonError for text that is no JSON
+  // (or nests too deep), std::invalid_argument for a bad world.
+  static std::shared_ptr<World> loadText(std::string_view text, const std::string& baseDir);
   // A world file; its relative "file" paths are taken from the file's folder.
   static std::shared_ptr<World> loadFile(const std::string& path);
   ~World();

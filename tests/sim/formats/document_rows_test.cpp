@@ -1,6 +1,7 @@
-// Opening a project XML file reads it straight into rows; a world's "file" and the text-level
-// functions read the same document into a PROJECT object first. Both must give the same project,
-// name the same skipped values and refuse the same documents with the same message.
+// Opening a project XML file reads it straight into rows; the text-level functions (and a
+// world's "file" whose keys replace the document's) read the same document into a PROJECT object
+// first. Both must give the same project, name the same skipped values and refuse the same
+// documents with the same message.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -4,8 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
+#include "input/json_text.hpp"
 #include "msproject/platform.hpp"
 #include "sim/model/errors.hpp"
 #include "sim/sim_fixture.hpp"
@@ -89,61 +93,120 @@ TEST(WorldFormat, ChangesMadeThroughTheObjectsAreSaved) {
                             "linkSource": "NOTES"})"));
 }
 
+// Worlds refused, and a part of the message naming the place.
+const std::pair<const char*, const char*> kBadWorlds[] = {
+    {R"([])", "expected an object"},
+    {R"({"projets": []})", "projets: unknown key"},
+    {R"({"projects": [{"tasks": [{"name": "A", "outlineLevel": "2"}]}]})",
+     "projects[0].tasks[0].outlineLevel: expected a number"},
+    {R"({"projects": [{"tasks": [{"name": "A"}, {"name": "B", "outlineLevel": 3}]}]})",
+     "projects[0].tasks[1].outlineLevel: expected a number from 1 to 2"},
+    {R"({"projects": [{"tasks": [{"uid": 2}, {"uid": 2}]}]})",
+     "projects[0].tasks[1].uid: used by another task"},
+    {R"({"projects": [{"tasks": [{"start": "Monday"}]}]})",
+     "projects[0].tasks[0].start: expected an ISO date"},
+    {R"({"projects": [{"tasks": [{"fields": {"Text99": "x"}}]}]})",
+     "projects[0].tasks[0].fields.Text99: no such field"},
+    {R"({"projects": [{"tasks": [{"fields": {"Number1": "abc"}}]}]})",
+     "projects[0].tasks[0].fields.Number1: not a value this field can take"},
+    {R"({"projects": [{"tasks": [{"predecessors": [{"uid": 7}]}]}]})",
+     "projects[0].tasks[0].predecessors[0].uid: no such task"},
+    {R"({"projects": [{"tasks": [{"assignments": [{"resource": 1}]}]}]})",
+     "projects[0].tasks[0].assignments[0].resource: no such resource"},
+    {R"({"projects": [{"tasks": [{"subproject": "Sub.mpp"}]}]})",
+     "projects[0].tasks[0].subproject: no open project 'Sub.mpp'"},
+    {R"({"projects": [{"name": "A", "tasks": [{"subproject": "A"}]}]})",
+     "projects[0].tasks[0].subproject: inserts a project that holds this one"},
+    {R"({"projects": [{"name": "A"}, {"name": "B", "window": false}]})",
+     "projects[1].window: a project without a window must be inserted"},
+    {R"({"projects": [{"name": "A"}], "active": "B"})", "active: no open project 'B'"},
+    {R"({"projects": [{"name": "A", "tasks": [{"uid": 1}]}], "selection": {"tasks": [["A", 2]]}})",
+     "selection.tasks[0]: no row with that unique ID"},
+    {R"({"projects": [{"name": "A"}], "selection": {"tasks": [], "view": "none"}})",
+     "selection: expected one of"},
+    {R"({"projects": [{"resources": [{"name": "Kowalska, Anna"}]}]})",
+     "projects[0].resources[0].name: a resource name cannot hold"},
+    {R"({"projects": [{"properties": [{"name": "P", "type": 9}]}]})",
+     "projects[0].properties[0].type: expected a number from 1 to 5"},
+    {R"({"fieldTitles": {"188743694": "Title"}})",
+     "fieldTitles.188743694: not the id of a custom field"},
+    {R"({"projects": [{"file": "/nowhere/plan.xml"}]})",
+     "projects[0].file: cannot open /nowhere/plan.xml: No such file or directory"},
+    {R"({"projects": [{"properties": [{"name": "P", "value": {"Float": 1}}]}]})",
+     "projects[0].properties[0].value: unknown value type \"Float\""},
+    {R"({"projects": [{"properties": [{"name": "P", "type": 1, "value": 18446744073709551615}]}]})",
+     "projects[0].properties[0].value: the number 18446744073709551615 does not fit in a Long"},
+    {R"({"projects": [{"properties": [{"name": "P", "value": {"Collection": []}}]}]})",
+     "projects[0].properties[0].value: a world holds no Collection values"},
+    {R"({"projects": [{"tasks": [{}, {"predecessors": [{"uid": 1, "lag": "soon"}]}]}]})",
+     "projects[0].tasks[1].predecessors[0].lag: expected minutes or a duration text"},
+};
+
 TEST(WorldFormat, BadWorldsNameThePlace) {
-  const std::pair<const char*, const char*> cases[] = {
-      {R"([])", "expected an object"},
-      {R"({"projets": []})", "projets: unknown key"},
-      {R"({"projects": [{"tasks": [{"name": "A", "outlineLevel": "2"}]}]})",
-       "projects[0].tasks[0].outlineLevel: expected a number"},
-      {R"({"projects": [{"tasks": [{"name": "A"}, {"name": "B", "outlineLevel": 3}]}]})",
-       "projects[0].tasks[1].outlineLevel: expected a number from 1 to 2"},
-      {R"({"projects": [{"tasks": [{"uid": 2}, {"uid": 2}]}]})",
-       "projects[0].tasks[1].uid: used by another task"},
-      {R"({"projects": [{"tasks": [{"start": "Monday"}]}]})",
-       "projects[0].tasks[0].start: expected an ISO date"},
-      {R"({"projects": [{"tasks": [{"fields": {"Text99": "x"}}]}]})",
-       "projects[0].tasks[0].fields.Text99: no such field"},
-      {R"({"projects": [{"tasks": [{"fields": {"Number1": "abc"}}]}]})",
-       "projects[0].tasks[0].fields.Number1: not a value this field can take"},
-      {R"({"projects": [{"tasks": [{"predecessors": [{"uid": 7}]}]}]})",
-       "projects[0].tasks[0].predecessors[0].uid: no such task"},
-      {R"({"projects": [{"tasks": [{"assignments": [{"resource": 1}]}]}]})",
-       "projects[0].tasks[0].assignments[0].resource: no such resource"},
-      {R"({"projects": [{"tasks": [{"subproject": "Sub.mpp"}]}]})",
-       "projects[0].tasks[0].subproject: no open project 'Sub.mpp'"},
-      {R"({"projects": [{"name": "A", "tasks": [{"subproject": "A"}]}]})",
-       "projects[0].tasks[0].subproject: inserts a project that holds this one"},
-      {R"({"projects": [{"name": "A"}, {"name": "B", "window": false}]})",
-       "projects[1].window: a project without a window must be inserted"},
-      {R"({"projects": [{"name": "A"}], "active": "B"})", "active: no open project 'B'"},
-      {R"({"projects": [{"name": "A", "tasks": [{"uid": 1}]}], "selection": {"tasks": [["A", 2]]}})",
-       "selection.tasks[0]: no row with that unique ID"},
-      {R"({"projects": [{"name": "A"}], "selection": {"tasks": [], "view": "none"}})",
-       "selection: expected one of"},
-      {R"({"projects": [{"resources": [{"name": "Kowalska, Anna"}]}]})",
-       "projects[0].resources[0].name: a resource name cannot hold"},
-      {R"({"projects": [{"properties": [{"name": "P", "type": 9}]}]})",
-       "projects[0].properties[0].type: expected a number from 1 to 5"},
-      {R"({"fieldTitles": {"188743694": "Title"}})",
-       "fieldTitles.188743694: not the id of a custom field"},
-      {R"({"projects": [{"file": "/nowhere/plan.xml"}]})",
-       "projects[0].file: cannot open /nowhere/plan.xml: No such file or directory"},
-      {R"({"projects": [{"properties": [{"name": "P", "value": {"Float": 1}}]}]})",
-       "projects[0].properties[0].value: unknown value type \"Float\""},
-      {R"({"projects": [{"properties": [{"name": "P", "type": 1, "value": 18446744073709551615}]}]})",
-       "projects[0].properties[0].value: the number 18446744073709551615 does not fit in a Long"},
-      {R"({"projects": [{"properties": [{"name": "P", "value": {"Collection": []}}]}]})",
-       "projects[0].properties[0].value: a world holds no Collection values"},
-      {R"({"projects": [{"tasks": [{}, {"predecessors": [{"uid": 1, "lag": "soon"}]}]}]})",
-       "projects[0].tasks[1].predecessors[0].lag: expected minutes or a duration text"},
-  };
-  for (const auto& [world, message] : cases) {
+  for (const auto& [world, message] : kBadWorlds) {
     try {
       worldOf(world);
       ADD_FAILURE() << "loaded: " << world;
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
           << world << "\n  gave: " << e.what();
+    }
+  }
+}
+
+// A world read from its text, its projects' tasks one at a time, is the world of its tree: the
+// same state, and the same refusals with the same messages (a project's tasks are read where
+// the tree's would be, after what the world's order reads before them, whatever the keys' order).
+TEST(WorldFormat, AWorldReadFromItsTextIsTheWorldOfItsTree) {
+  const std::string reordered = R"({"projects": [
+    {"tasks": [{"uid": 1, "start": "2025-02-03T08:00:00"}, {"name": "B", "outlineLevel": 2}],
+     "resources": [{"uid": 1, "name": "R"}], "start": "2025-02-03T08:00:00", "name": "A.mpp"},
+    {"tasks": [{"uid": 4, "assignments": [{"resource": 3}]}], "resources": [{"uid": 3}]}],
+    "fieldTitles": {"188744016": "RevName"}})";
+  for (const std::string& text : {std::string(kRich), reordered}) {
+    EXPECT_EQ(World::loadText(text, "")->save(), worldOf(text)->save()) << text;
+  }
+  const std::string more[] = {
+      // The first fault in the world's order, wherever the text puts it.
+      R"({"projects": [{"tasks": [{"uid": 0}], "bad": 1}]})",
+      R"({"projects": [{"tasks": [{"uid": 0}], "resources": [{"name": "a,b"}]}]})",
+      R"({"projects": [{"tasks": [{"uid": 0}]}], "visible": 1})",
+      R"({"projects": [{"tasks": [{"uid": 0}], "tasks": [{"uid": 1}]}], "active": "X"})",
+      R"({"projects": [{"tasks": 3}]})",
+  };
+  std::vector<std::string> texts(more, more + std::size(more));
+  for (const auto& [world, message] : kBadWorlds) texts.emplace_back(world);
+  for (const std::string& text : texts) {
+    std::string fromTree, fromText;
+    try {
+      worldOf(text);
+    } catch (const std::invalid_argument& e) {
+      fromTree = e.what();
+    }
+    try {
+      World::loadText(text, "");
+    } catch (const std::invalid_argument& e) {
+      fromText = e.what();
+    }
+    EXPECT_FALSE(fromTree.empty()) << text;
+    EXPECT_EQ(fromText, fromTree) << text;
+  }
+}
+
+TEST(WorldFormat, AWorldTextThatIsNoJsonIsToldWithItsPlace) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"projects": [{"tasks": [{"uid": 0}, ]}]})", "line 1, column 38: invalid JSON"},
+      {R"({"projects": [{"tasks": [{"uid": 0}]}]} x)", "line 1, column 41: invalid JSON"},
+      {R"({"projects": [{"tasks": [{"uid": 18446744073709551616}]}]})",
+       "the number 18446744073709551616 does not fit in 64 bits"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      World::loadText(text, "");
+      ADD_FAILURE() << "loaded: " << text;
+    } catch (const input::JsonError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos)
+          << text << "\n  gave: " << e.what();
     }
   }
 }
