@@ -158,7 +158,13 @@ TEST_F(FieldsTest, TaskFieldsRefuseTextsTheyCannotTake) {
   ASSERT_TRUE(taken);
   EXPECT_EQ(*taken, Variant());
   EXPECT_EQ(b->GetField(id("Number1", pjTask)), "2");
-  EXPECT_EQ(errorOf([&] { b->GetField(12345); }), kInvalidArgument);
+  // Ids that no field has: beside the task fields' ids, between them, past them, negative.
+  for (int32_t unknownId : {12345, 0x0B400001, 0x0B400000 + 0xFFFF, 0x0B410000 + 14, 0x0B3F000E, -1,
+                            -0x0B40000E, 0x7FFFFFFF}) {
+    SCOPED_TRACE(unknownId);
+    EXPECT_EQ(errorOf([&] { b->GetField(unknownId); }), kInvalidArgument);
+    EXPECT_FALSE(b->TrySetField(unknownId, "x"));
+  }
   EXPECT_EQ(errorOf([&] { b->GetField(id("Name", pjResource)); }), kInvalidArgument);
   EXPECT_EQ(errorOf([&] { b->SetPriority(Variant("high")); }), kInvalidArgument);
   EXPECT_EQ(errorOf([&] { b->SetStart(Variant("someday")); }), kInvalidArgument);
@@ -240,15 +246,20 @@ TEST_F(FieldsTest, FieldNamesAreLookedUpByTableNameOrTitle) {
       {"e-mail address", pjResource, 205520931},
       {"% Complete", pjTask, 188743712},
       {"Outline Code1", pjTask, 188744096},
+      // Letters beyond ASCII that upper-case to ASCII ones: long s to S, dotless i to I.
+      {"\u017Ftart", pjTask, 188743715},
+      {"Max Un\u0131ts", pjResource, 205520900},
   };
   for (const Case& c : cases) {
     Variant found = app->FieldNameToFieldConstant(c.name, c.family);
     EXPECT_EQ(found, Variant(c.id)) << c.name;
   }
-  for (auto [name, family] : {std::pair{"RevName", pjTask},
+  for (auto [name, family] : {std::pair<std::string, int32_t>{"RevName", pjTask},
                               {"Email Address", pjTask},
                               {"Text30 ", pjTask},
-                              {"Text30", 2}}) {
+                              {"Text30", 2},
+                              {"Text30" + std::string(70, ' '), pjTask},
+                              {std::string(200, 'x'), pjTask}}) {
     EXPECT_EQ(errorOf([&] { app->FieldNameToFieldConstant(name, family); }), kInvalidArgument)
         << name;
   }
