@@ -1,6 +1,7 @@
 #include "sim/model/field_table.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -133,10 +134,20 @@ struct IdBlock {
   std::vector<const FieldInfo*> fields;
 };
 
+// A name's length and first and last characters, folded into 16 bits. Most names asked for are
+// no field name (the extra-field pass asks for every key of a record), and no field name has the
+// shape of most of them: those are refused without a lookup.
+size_t shapeOf(std::string_view name) {
+  if (name.empty()) return 0;
+  const auto bits = [](char c) { return static_cast<size_t>(static_cast<unsigned char>(c) & 31); };
+  return (name.size() & 63) << 10 | bits(name.front()) << 5 | bits(name.back());
+}
+
 struct Index {
   std::vector<FieldInfo> tables[2];
   std::vector<IdBlock> byId;
   NameIndex byName[2];
+  std::bitset<1 << 16> shapes[2];  // the shapes of the names in byName
 
   Index() {
     tables[pjTask] = parseTable(kTaskFieldTable, pjTask);
@@ -149,6 +160,9 @@ struct Index {
     }
     if (auto it = byName[pjResource].find("EMAIL ADDRESS"); it != byName[pjResource].end()) {
       byName[pjResource].emplace("E-MAIL ADDRESS", it->second);
+    }
+    for (int family : {pjTask, pjResource}) {
+      for (const auto& entry : byName[family]) shapes[family].set(shapeOf(entry.first));
     }
   }
 
@@ -191,6 +205,7 @@ const FieldInfo* fieldByUpperName(const std::string& upperName, int32_t family) 
 
 const FieldInfo* fieldByUpperView(std::string_view upperName, int32_t family) {
   if (family != pjTask && family != pjResource) return nullptr;
+  if (!index().shapes[family].test(shapeOf(upperName))) return nullptr;
   const auto& m = index().byName[family];
   auto it = m.find(upperName);
   return it == m.end() ? nullptr : it->second;
