@@ -214,17 +214,22 @@ bool writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
       if (type) row.type = *type;
       return type.has_value();
     }
-    case Role::Wbs:
+    case Role::Wbs: {
       // Codes generated from the outline stay generated while every row keeps its own: an
       // empty code, as a host sends for a new row, is the generated one, and the row's own code
-      // written back is no code of the user's.
+      // written back is no code of the user's. Writing it back changes nothing, so the project's
+      // codes are not compared again: a command that writes every row's code would compare them
+      // all for each row.
+      const bool unchanged = row.wbs == text;
       row.wbs = std::string(text);
-      if (row.project->wbsFromOutline && row.wbs.empty()) {
-        State::renumberWbs(*row.project);
-      } else {
-        row.project->wbsFromOutline = row.project->wbsFromOutline && hasOutlineWbs(*row.project);
+      ProjectData& project = *row.project;
+      if (project.wbsFromOutline && row.wbs.empty()) {
+        State::renumberWbs(project);
+      } else if (!unchanged) {
+        project.wbsFromOutline = project.wbsFromOutline && hasOutlineWbs(project);
       }
       return true;
+    }
     case Role::Hyperlink:
       row.hyperlink = std::string(text);
       return true;

@@ -1,6 +1,7 @@
 // Field text by field id: what reading shows after writing a text, the texts a field refuses,
 // derived fields, and the field-name lookup.
 #include <string>
+#include <vector>
 
 #include "common/convert.hpp"
 #include "sim/model/errors.hpp"
@@ -230,6 +231,31 @@ TEST_F(FieldsTest, ResourceFields) {
     expectRefused(r, id(field, pjResource), text);
   }
   EXPECT_EQ(errorOf([&] { r->GetField(id("Name", pjTask)); }), kInvalidArgument);
+}
+
+// Codes generated from the outline follow it while every row keeps its own: writing a row's own
+// code back keeps them generated, any other code makes them the user's.
+TEST(WbsCodes, StayGeneratedWhileEveryRowKeepsItsOwn) {
+  const struct {
+    const char* written;
+    std::vector<std::string> afterInsert;  // after a task is added at the top
+  } cases[] = {
+      {"2", {"1", "2", "3", "4"}},
+      {"", {"1", "2", "3", "4"}},
+      {"X", {"", "1", "X", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    auto world = worldOf(R"({"projects": [{"name": "Plan", "tasks": [
+        {"name": "A", "wbs": "1"}, {"name": "B", "wbs": "2"}, {"name": "C", "wbs": "3"}]}]})");
+    Ref<Project> plan = world->application()->ActiveProject();
+    const int32_t wbs = CLng(world->application()->FieldNameToFieldConstant("WBS", pjTask));
+    plan->GetTasks()->Items()[1]->SetField(wbs, c.written);
+    plan->GetTasks()->Add(Variant("New"), Variant(1));
+    std::vector<std::string> codes;
+    for (const Ref<Task>& task : plan->GetTasks()->Items()) codes.push_back(task->GetField(wbs));
+    EXPECT_EQ(codes, c.afterInsert);
+  }
 }
 
 TEST_F(FieldsTest, FieldNamesAreLookedUpByTableNameOrTitle) {
