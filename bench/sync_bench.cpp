@@ -192,10 +192,10 @@ SYNC_SIZES(BM_SyncTask);
 SYNC_SIZES(BM_AddTask);
 SYNC_SIZES(BM_SyncTBOM);
 // A run of 1,000 records takes a few milliseconds, which whatever else the machine does shifts
-// the most: the comparison takes the fastest of more of them.
-SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 1000, 60);
-SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 10000, 12);
-SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 50000, 5);
+// the most: the comparison takes more of them. An odd count of iterations has a middle one.
+SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 1000, 61);
+SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 10000, 15);
+SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 50000, 9);
 #undef SYNC_SIZES
 #undef SYNC_RUN
 BENCHMARK(BM_SyncRBOM)
