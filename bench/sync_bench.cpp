@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/dictionary.hpp"
 #include "diagnostics/error_state.hpp"
@@ -114,9 +115,24 @@ void BM_SyncRBOM(benchmark::State& state) {
       bench::syncRbomValue(relations, resources), bench::direct::syncRbom);
 }
 
+// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(middle), values.end());
+  const double upper = values[middle];
+  if (values.size() % 2 != 0) return upper;
+  return (*std::max_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(middle)) +
+          upper) /
+         2;
+}
+
 // "SYNCTASK" against "PM_TASKS" on the same schedule: a record synchronised against a record
 // exported. Each iteration runs both, each on a fresh schedule, the one first that ran second
-// before (as run() does); each side's figure is its fastest run.
+// before (as run() does); each side's time is its fastest run. The ratio is the median of each
+// iteration's own ratio: the two runs of an iteration follow each other, so whatever else the
+// machine does at the time slows both, where the fastest runs of the two sides may come from
+// quieter and busier moments of the run.
 void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Variant value = syncTaskValue(n);
@@ -138,12 +154,14 @@ void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
     sim::install(nullptr);
     return seconds;
   };
+  double exportedNow = 0;  // the export's seconds in this iteration
   const auto exported = [&] {
-    records = std::min(
-        records,
+    exportedNow =
         timed([&] { benchmark::DoNotOptimize(MSProjGetTaskRef("ROOT", taskArgs, VbFalse)); },
-              recordCalls));
+              recordCalls);
+    records = std::min(records, exportedNow);
   };
+  std::vector<double> ratios;
   bool syncFirst = true;
   for (auto _ : state) {
     if (!syncFirst) exported();
@@ -151,6 +169,7 @@ void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
     sync = std::min(sync, s);
     state.SetIterationTime(s);
     if (syncFirst) exported();
+    ratios.push_back(s / exportedNow);
     syncFirst = !syncFirst;
   }
   state.counters["records"] = n;
@@ -158,7 +177,8 @@ void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
   state.counters["export_calls_per_record"] = static_cast<double>(recordCalls) / n;
   state.counters["sync_time_per_record"] = sync / n;
   state.counters["export_time_per_record"] = records / n;
-  state.counters["ratio"] = sync / records;
+  state.counters["ratio"] = median(std::move(ratios));
+  state.counters["fastest_ratio"] = sync / records;
 }
 
 // The fastest of a few runs at each size: more of the small ones, which vary the most.
@@ -172,10 +192,10 @@ SYNC_SIZES(BM_SyncTask);
 SYNC_SIZES(BM_AddTask);
 SYNC_SIZES(BM_SyncTBOM);
 // A run of 1,000 records takes a few milliseconds, which whatever else the machine does shifts
-// the most: the comparison takes the fastest of more of them.
-SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 1000, 60);
-SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 10000, 12);
-SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 50000, 5);
+// the most: the comparison takes more of them. An odd count of iterations has a middle one.
+SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 1000, 61);
+SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 10000, 15);
+SYNC_RUN(BM_SyncTaskAgainstTaskRecords, 50000, 9);
 #undef SYNC_SIZES
 #undef SYNC_RUN
 BENCHMARK(BM_SyncRBOM)

@@ -20,9 +20,11 @@ void writeExtraFields(const Ref<Row>& row, HostDictionary& record, int32_t field
   HostKeys keys;  // none when the record gives no keys
   ignoringErrors([&] { keys = hostKeys(record); });
   for (const Variant& key : keys) {
-    // Most keys are no field name: the application's refusal comes back as a value.
-    std::string name;
-    if (!ignoringErrors([&] { name = CStr(key); })) continue;
+    // Most keys are no field name: the application's refusal comes back as a value. A key that
+    // is a string already is asked for as it is.
+    std::string converted;
+    if (!key.isString() && !ignoringErrors([&] { converted = CStr(key); })) continue;
+    const std::string& name = key.isString() ? key.asString() : converted;
     const int32_t fieldId = fieldConstantIgnoringErrors(name, fieldFamily);
     if (fieldId == 0) continue;
     ignoringErrors([&] {

@@ -20,22 +20,38 @@ struct Column {
 };
 
 // The item of the key as text, trimmed when the column says so. A value that has no text fails.
-inline std::string columnText(HostDictionary& record, const Column& column) {
-  std::string text = CStr(hostItem(record, column.key));
-  return column.trimmed ? trim(text) : text;
-}
+// A string written as sent is the item's own, not a copy of it.
+class ColumnText {
+ public:
+  ColumnText(HostDictionary& record, const Column& column) : item_(hostItem(record, column.key)) {
+    if (column.trimmed) {
+      converted_ = trim(CStr(item_));
+    } else if (!item_.isString()) {
+      converted_ = CStr(item_);
+    } else {
+      own_ = true;
+    }
+  }
+  const std::string& text() const { return own_ ? item_.asString() : converted_; }
+
+ private:
+  Variant item_;
+  std::string converted_;
+  bool own_ = false;
+};
 
 // Writes the columns in order; the first write that fails ends the record, the fields after it
 // unwritten.
 template <class Row>
 void writeColumns(const Ref<Row>& row, HostDictionary& record, std::span<const Column> columns) {
   for (const Column& column : columns) {
-    const std::string text = describingRefusal([&] { return columnText(record, column); },
-                                               [&] {
-                                                 return std::string(column.key) + " holds " +
-                                                        shownValue(hostItem(record, column.key)) +
-                                                        ", which has no text";
-                                               });
+    const ColumnText item = describingRefusal([&] { return ColumnText(record, column); },
+                                              [&] {
+                                                return std::string(column.key) + " holds " +
+                                                       shownValue(hostItem(record, column.key)) +
+                                                       ", which has no text";
+                                              });
+    const std::string& text = item.text();
     try {
       row->SetField(column.field, text);
     } catch (AutomationError& e) {

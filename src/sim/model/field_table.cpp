@@ -1,5 +1,7 @@
 #include "sim/model/field_table.hpp"
 
+#include <algorithm>
+#include <bitset>
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -116,23 +118,63 @@ std::vector<FieldInfo> parseTable(const char* tsv, int32_t family) {
   return out;
 }
 
+// Names are looked up by a view of the upper-cased text, so that a name upper-cased on the stack
+// needs no string of its own.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using NameIndex = std::unordered_map<std::string, const FieldInfo*, NameHash, std::equal_to<>>;
+
+// The fields of one run of ids sharing their upper 16 bits (a family's ids are one such run),
+// each at its id's lower bits: every write and read by id looks its field up, so it is an index
+// rather than a hash.
+struct IdBlock {
+  int32_t high = 0;
+  std::vector<const FieldInfo*> fields;
+};
+
+// A name's length and first and last characters, folded into 16 bits. Most names asked for are
+// no field name (the extra-field pass asks for every key of a record), and no field name has the
+// shape of most of them: those are refused without a lookup.
+size_t shapeOf(std::string_view name) {
+  if (name.empty()) return 0;
+  const auto bits = [](char c) { return static_cast<size_t>(static_cast<unsigned char>(c) & 31); };
+  return (name.size() & 63) << 10 | bits(name.front()) << 5 | bits(name.back());
+}
+
 struct Index {
   std::vector<FieldInfo> tables[2];
-  std::unordered_map<int32_t, const FieldInfo*> byId;
-  std::unordered_map<std::string, const FieldInfo*> byName[2];
+  std::vector<IdBlock> byId;
+  NameIndex byName[2];
+  std::bitset<1 << 16> shapes[2];  // the shapes of the names in byName
 
   Index() {
     tables[pjTask] = parseTable(kTaskFieldTable, pjTask);
     tables[pjResource] = parseTable(kResourceFieldTable, pjResource);
     for (int family : {pjTask, pjResource}) {
       for (const FieldInfo& f : tables[family]) {
-        byId.emplace(f.id, &f);
+        enterId(f);
         byName[family].emplace(upper(f.name), &f);
       }
     }
     if (auto it = byName[pjResource].find("EMAIL ADDRESS"); it != byName[pjResource].end()) {
       byName[pjResource].emplace("E-MAIL ADDRESS", it->second);
     }
+    for (int family : {pjTask, pjResource}) {
+      for (const auto& entry : byName[family]) shapes[family].set(shapeOf(entry.first));
+    }
+  }
+
+  // The first field of an id stays, as it did in a map.
+  void enterId(const FieldInfo& f) {
+    const int32_t high = f.id >> 16;
+    const size_t low = static_cast<size_t>(f.id & 0xFFFF);
+    auto block =
+        std::find_if(byId.begin(), byId.end(), [&](const IdBlock& b) { return b.high == high; });
+    if (block == byId.end()) block = byId.insert(byId.end(), IdBlock{high, {}});
+    if (block->fields.size() <= low) block->fields.resize(low + 1, nullptr);
+    if (!block->fields[low]) block->fields[low] = &f;
   }
 };
 
@@ -144,19 +186,45 @@ const Index& index() {
 }  // namespace
 
 const FieldInfo* fieldById(int32_t id) {
-  auto it = index().byId.find(id);
-  return it == index().byId.end() ? nullptr : it->second;
+  const int32_t high = id >> 16;
+  const size_t low = static_cast<size_t>(id & 0xFFFF);
+  for (const IdBlock& block : index().byId) {
+    if (block.high == high) return low < block.fields.size() ? block.fields[low] : nullptr;
+  }
+  return nullptr;
 }
 
 const FieldInfo* fieldByName(std::string_view name, int32_t family) {
-  return fieldByUpperName(upper(name), family);
+  std::optional<const FieldInfo*> ascii = fieldByAsciiName(name, family);
+  return ascii ? *ascii : fieldByUpperName(upper(name), family);
 }
 
 const FieldInfo* fieldByUpperName(const std::string& upperName, int32_t family) {
+  return fieldByUpperView(upperName, family);
+}
+
+const FieldInfo* fieldByUpperView(std::string_view upperName, int32_t family) {
   if (family != pjTask && family != pjResource) return nullptr;
+  if (!index().shapes[family].test(shapeOf(upperName))) return nullptr;
   const auto& m = index().byName[family];
   auto it = m.find(upperName);
   return it == m.end() ? nullptr : it->second;
+}
+
+std::optional<const FieldInfo*> fieldByAsciiName(std::string_view name, int32_t family) {
+  char buffer[kLongestAsciiName];
+  if (!upperAscii(name, buffer)) return std::nullopt;
+  return fieldByUpperView(std::string_view(buffer, name.size()), family);
+}
+
+bool upperAscii(std::string_view name, char (&out)[kLongestAsciiName]) {
+  if (name.size() > kLongestAsciiName) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return true;
 }
 
 std::optional<int32_t> parseFieldId(std::string_view text) {

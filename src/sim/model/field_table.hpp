@@ -66,6 +66,16 @@ const FieldInfo* fieldById(int32_t id);
 const FieldInfo* fieldByName(std::string_view name, int32_t family);
 // The same for a name upper-cased already (upper()).
 const FieldInfo* fieldByUpperName(const std::string& upperName, int32_t family);
+const FieldInfo* fieldByUpperView(std::string_view upperName, int32_t family);
+
+// The longest name upper-cased on the stack; longer ones take a string of their own.
+inline constexpr size_t kLongestAsciiName = 64;
+// Upper-cases an ASCII name of at most kLongestAsciiName bytes into out, as upper() would; false,
+// out unspecified, for a longer name or one with any other character (upper() maps some of those
+// to ASCII letters, so only upper() decides for them).
+bool upperAscii(std::string_view name, char (&out)[kLongestAsciiName]);
+// fieldByName for a name upperAscii takes: the field or null; nothing for any other name.
+std::optional<const FieldInfo*> fieldByAsciiName(std::string_view name, int32_t family);
 
 // A field id written as text: a 32-bit whole number in decimal ("188744016", "-1"). Nothing for
 // any other text, "188744016.0", "1.8874401e8" and numbers out of range included, so that no

@@ -326,27 +326,34 @@ size_t textLength(std::string_view text) {
   return n;
 }
 
+namespace {
+
+std::optional<int64_t> wholeNumberOf(double d) {
+  if (!std::isfinite(d) || std::fabs(d) > 9e15) return std::nullopt;
+  return static_cast<int64_t>(roundHalfEven(d));
+}
+
+}  // namespace
+
 std::optional<int64_t> toWholeNumber(const Variant& value) {
-  double d = 0;
   switch (value.type()) {
     case Variant::Type::Integer:
       return value.asInteger();
     case Variant::Type::Long:
       return value.asLong();
     case Variant::Type::Double:
-      d = value.asDouble();
-      break;
-    case Variant::Type::String: {
-      auto n = parseNumber(value.asString());
-      if (!n) return std::nullopt;
-      d = *n;
-      break;
-    }
+      return wholeNumberOf(value.asDouble());
+    case Variant::Type::String:
+      return wholeNumberOfText(value.asString());
     default:
       return std::nullopt;
   }
-  if (!std::isfinite(d) || std::fabs(d) > 9e15) return std::nullopt;
-  return static_cast<int64_t>(roundHalfEven(d));
+}
+
+std::optional<int64_t> wholeNumberOfText(std::string_view text) {
+  auto n = parseNumber(text);
+  if (!n) return std::nullopt;
+  return wholeNumberOf(*n);
 }
 
 std::optional<double> assignmentUnits(const Variant& units) {

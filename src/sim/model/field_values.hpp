@@ -51,5 +51,7 @@ std::optional<Date> toAppDate(const Variant& value, bool finishTime);
 size_t textLength(std::string_view text);
 // A whole number from a number or a numeric text (rounded half to even).
 std::optional<int64_t> toWholeNumber(const Variant& value);
+// The same for a text, as toWholeNumber takes a String.
+std::optional<int64_t> wholeNumberOfText(std::string_view text);
 
 }  // namespace marlowick::sim

@@ -37,5 +37,7 @@ void setTaskPriority(TaskRow& row, const Variant& priority);
 bool trySetTaskPriority(TaskRow& row, const Variant& priority);
 Date toTaskDate(const Variant& value, bool finish);
 std::optional<Date> taskDateOf(const Variant& value, bool finish);
+// The same for a date text, as taskDateOf takes a String.
+std::optional<Date> taskDateOfText(std::string_view text, bool finish);
 
 }  // namespace marlowick::sim

@@ -147,6 +147,20 @@ std::optional<int32_t> taskTypeFrom(std::string_view text) {
   return std::nullopt;
 }
 
+// A priority the row takes: a whole number from 0 to 1000.
+bool setPriority(TaskRow& row, std::optional<int64_t> priority) {
+  if (!priority || *priority < 0 || *priority > 1000) return false;
+  row.priority = static_cast<int32_t>(*priority);
+  return true;
+}
+
+// Any time of the last day dates reach (9999-12-31) too: the application shows and exports such
+// dates, and takes them back.
+std::optional<Date> withinTaskDates(std::optional<Date> d) {
+  if (!d || d->serial < -657434 || d->serial >= 2958466) return std::nullopt;
+  return d;
+}
+
 // Moves the row and its outline children to another level; false for a level the row cannot
 // take.
 bool setOutlineLevel(TaskRow& row, std::string_view text) {
@@ -183,13 +197,13 @@ bool writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
     case Role::Start:
     case Role::Finish: {
       const bool finish = f.role == Role::Finish;
-      auto date = taskDateOf(Variant(std::string(text)), finish);
+      auto date = taskDateOfText(text, finish);
       if (!date) return false;
       (finish ? row.finish : row.start) = *date;
       return true;
     }
     case Role::Priority:
-      return trySetTaskPriority(row, Variant(std::string(text)));
+      return setPriority(row, wholeNumberOfText(text));
     case Role::PercentComplete: {
       auto percent = percentFrom(text);
       if (percent) row.percentComplete = *percent;
@@ -200,17 +214,22 @@ bool writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
       if (type) row.type = *type;
       return type.has_value();
     }
-    case Role::Wbs:
+    case Role::Wbs: {
       // Codes generated from the outline stay generated while every row keeps its own: an
       // empty code, as a host sends for a new row, is the generated one, and the row's own code
-      // written back is no code of the user's.
+      // written back is no code of the user's. Writing it back changes nothing, so the project's
+      // codes are not compared again: a command that writes every row's code would compare them
+      // all for each row.
+      const bool unchanged = row.wbs == text;
       row.wbs = std::string(text);
-      if (row.project->wbsFromOutline && row.wbs.empty()) {
-        State::renumberWbs(*row.project);
-      } else {
-        row.project->wbsFromOutline = row.project->wbsFromOutline && hasOutlineWbs(*row.project);
+      ProjectData& project = *row.project;
+      if (project.wbsFromOutline && row.wbs.empty()) {
+        State::renumberWbs(project);
+      } else if (!unchanged) {
+        project.wbsFromOutline = project.wbsFromOutline && hasOutlineWbs(project);
       }
       return true;
+    }
     case Role::Hyperlink:
       row.hyperlink = std::string(text);
       return true;
@@ -273,6 +292,13 @@ std::optional<int32_t> fieldIdByName(const State& state, std::string_view name, 
 
 std::optional<int32_t> fieldIdByName(const std::map<int32_t, std::string>& titles,
                                      std::string_view name, int32_t family) {
+  // Most names asked for are ASCII and no custom field is titled: no string is made for them.
+  if (titles.empty()) {
+    if (std::optional<const FieldInfo*> f = fieldByAsciiName(name, family)) {
+      if (!*f) return std::nullopt;
+      return (*f)->id;
+    }
+  }
   const std::string key = upper(name);
   if (const FieldInfo* f = fieldByUpperName(key, family)) return f->id;
   for (const auto& [id, title] : titles) {
@@ -299,10 +325,7 @@ void setTaskPriority(TaskRow& row, const Variant& priority) {
 }
 
 bool trySetTaskPriority(TaskRow& row, const Variant& priority) {
-  auto n = toWholeNumber(priority);
-  if (!n || *n < 0 || *n > 1000) return false;
-  row.priority = static_cast<int32_t>(*n);
-  return true;
+  return setPriority(row, toWholeNumber(priority));
 }
 
 Date toTaskDate(const Variant& value, bool finish) {
@@ -312,11 +335,11 @@ Date toTaskDate(const Variant& value, bool finish) {
 }
 
 std::optional<Date> taskDateOf(const Variant& value, bool finish) {
-  auto d = toAppDate(value, finish);
-  // Any time of the last day dates reach (9999-12-31) too: the application shows and exports
-  // such dates, and takes them back.
-  if (!d || d->serial < -657434 || d->serial >= 2958466) return std::nullopt;
-  return *d;
+  return withinTaskDates(toAppDate(value, finish));
+}
+
+std::optional<Date> taskDateOfText(std::string_view text, bool finish) {
+  return withinTaskDates(parseAppDate(text, finish));
 }
 
 }  // namespace marlowick::sim

@@ -1,6 +1,7 @@
 // Field text by field id: what reading shows after writing a text, the texts a field refuses,
 // derived fields, and the field-name lookup.
 #include <string>
+#include <vector>
 
 #include "common/convert.hpp"
 #include "sim/model/errors.hpp"
@@ -158,7 +159,13 @@ TEST_F(FieldsTest, TaskFieldsRefuseTextsTheyCannotTake) {
   ASSERT_TRUE(taken);
   EXPECT_EQ(*taken, Variant());
   EXPECT_EQ(b->GetField(id("Number1", pjTask)), "2");
-  EXPECT_EQ(errorOf([&] { b->GetField(12345); }), kInvalidArgument);
+  // Ids that no field has: beside the task fields' ids, between them, past them, negative.
+  for (int32_t unknownId : {12345, 0x0B400001, 0x0B400000 + 0xFFFF, 0x0B410000 + 14, 0x0B3F000E, -1,
+                            -0x0B40000E, 0x7FFFFFFF}) {
+    SCOPED_TRACE(unknownId);
+    EXPECT_EQ(errorOf([&] { b->GetField(unknownId); }), kInvalidArgument);
+    EXPECT_FALSE(b->TrySetField(unknownId, "x"));
+  }
   EXPECT_EQ(errorOf([&] { b->GetField(id("Name", pjResource)); }), kInvalidArgument);
   EXPECT_EQ(errorOf([&] { b->SetPriority(Variant("high")); }), kInvalidArgument);
   EXPECT_EQ(errorOf([&] { b->SetStart(Variant("someday")); }), kInvalidArgument);
@@ -226,6 +233,31 @@ TEST_F(FieldsTest, ResourceFields) {
   EXPECT_EQ(errorOf([&] { r->GetField(id("Name", pjTask)); }), kInvalidArgument);
 }
 
+// Codes generated from the outline follow it while every row keeps its own: writing a row's own
+// code back keeps them generated, any other code makes them the user's.
+TEST(WbsCodes, StayGeneratedWhileEveryRowKeepsItsOwn) {
+  const struct {
+    const char* written;
+    std::vector<std::string> afterInsert;  // after a task is added at the top
+  } cases[] = {
+      {"2", {"1", "2", "3", "4"}},
+      {"", {"1", "2", "3", "4"}},
+      {"X", {"", "1", "X", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    auto world = worldOf(R"({"projects": [{"name": "Plan", "tasks": [
+        {"name": "A", "wbs": "1"}, {"name": "B", "wbs": "2"}, {"name": "C", "wbs": "3"}]}]})");
+    Ref<Project> plan = world->application()->ActiveProject();
+    const int32_t wbs = CLng(world->application()->FieldNameToFieldConstant("WBS", pjTask));
+    plan->GetTasks()->Items()[1]->SetField(wbs, c.written);
+    plan->GetTasks()->Add(Variant("New"), Variant(1));
+    std::vector<std::string> codes;
+    for (const Ref<Task>& task : plan->GetTasks()->Items()) codes.push_back(task->GetField(wbs));
+    EXPECT_EQ(codes, c.afterInsert);
+  }
+}
+
 TEST_F(FieldsTest, FieldNamesAreLookedUpByTableNameOrTitle) {
   struct Case {
     const char* name;
@@ -240,15 +272,20 @@ TEST_F(FieldsTest, FieldNamesAreLookedUpByTableNameOrTitle) {
       {"e-mail address", pjResource, 205520931},
       {"% Complete", pjTask, 188743712},
       {"Outline Code1", pjTask, 188744096},
+      // Letters beyond ASCII that upper-case to ASCII ones: long s to S, dotless i to I.
+      {"\u017Ftart", pjTask, 188743715},
+      {"Max Un\u0131ts", pjResource, 205520900},
   };
   for (const Case& c : cases) {
     Variant found = app->FieldNameToFieldConstant(c.name, c.family);
     EXPECT_EQ(found, Variant(c.id)) << c.name;
   }
-  for (auto [name, family] : {std::pair{"RevName", pjTask},
+  for (auto [name, family] : {std::pair<std::string, int32_t>{"RevName", pjTask},
                               {"Email Address", pjTask},
                               {"Text30 ", pjTask},
-                              {"Text30", 2}}) {
+                              {"Text30", 2},
+                              {"Text30" + std::string(70, ' '), pjTask},
+                              {std::string(200, 'x'), pjTask}}) {
     EXPECT_EQ(errorOf([&] { app->FieldNameToFieldConstant(name, family); }), kInvalidArgument)
         << name;
   }
