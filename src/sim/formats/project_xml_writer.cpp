@@ -93,6 +93,7 @@ void Writer::writeRoot(Element root, xml_node original) {
     if (!list && !c.needed) continue;
     if (!list) list = root.insert(c.name);
     rows_.begin(apart_ ? xml_node() : list, c.name == "Tasks");
+    changedRows_ = copiedRows_ = 0;
     (this->*c.write)(original ? childNamed(original, c.name) : xml_node());
     if (std::string text = rows_.finish(); !text.empty()) {
       rowTexts_.emplace_back(list, std::move(text));
@@ -109,7 +110,10 @@ void Writer::writeRoot(Element root, xml_node original) {
 void Writer::writeRow(xml_node held, std::string_view name, Order order,
                       const std::function<void(Element)>& write) {
   xml_node list = rows_.parent();
-  if (held && rows_.apart()) {
+  // Looking first pays where rows stay as they were read; where they keep changing (a document
+  // whose outline numbers are not the outline's), it is tried again now and then only.
+  const bool look = changedRows_ < kChangedRowsBeforeCopying || ++copiedRows_ % kLookEvery == 0;
+  if (held && rows_.apart() && look) {
     lookOnly_ = true;
     struct Reset {
       bool& flag;
@@ -118,9 +122,11 @@ void Writer::writeRow(xml_node held, std::string_view name, Order order,
     try {
       write(element(held, order));
       rows_.keep(held);
+      changedRows_ = 0;
       return;
     } catch (const WouldChange&) {
       // the row changes: written again below, into a copy
+      ++changedRows_;
     }
   }
   xml_node node =

@@ -504,8 +504,11 @@ class Writer {
   bool newRow_ = false;
   RowStream rows_;
   bool apart_ = false;
-  // Whether the row being written is the opened document's own, only looked at.
+  // Whether the row being written is the opened document's own, only looked at; how many rows
+  // of the collection looked at in turn changed, and how many were copied without a look since.
   bool lookOnly_ = false;
+  static constexpr size_t kChangedRowsBeforeCopying = 4, kLookEvery = 64;
+  size_t changedRows_ = 0, copiedRows_ = 0;
   std::vector<std::pair<xml_node, std::string>> rowTexts_;
 };
 
