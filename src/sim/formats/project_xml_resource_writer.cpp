@@ -36,16 +36,18 @@ void Writer::writeResources(xml_node original) {
   auto held = rowsByUid(original);
   // The unnamed placeholder (UID 0) is not the application's row; it stays.
   if (auto placeholder = held.find(0); placeholder != held.end()) {
-    rows_.parent().append_copy(placeholder->second);
+    keepRow(placeholder->second);
   }
-  const json& resources = listOf(project_, "resources");
-  for (size_t row = 0; row < resources.size(); ++row) {
-    const json& resource = resources[row];
+  for (size_t row = 0; row < from_.resources(); ++row) {
+    json slot;
+    const json& resource = from_.resource(row, slot);
     if (!resource.is_object()) badValue("resource " + std::to_string(row + 1), resource);
     long long uid = resourceUids_[row];
-    Element e =
-        rowElement(rows_.parent(), held, uid, "Resource", xmlorder::kResourceOrder, prefix_);
-    writeResource(e, resource, held.count(uid) ? held[uid] : xml_node(), row);
+    xml_node was = heldRow(held, uid);
+    writeRow(was, "Resource", xmlorder::kResourceOrder, [&](Element e) {
+      e.set("UID", std::to_string(uid));
+      writeResource(e, resource, was, row);
+    });
   }
 }
 
@@ -83,20 +85,22 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
 }
 
 void Writer::writeAssignments(xml_node original) {
-  // The rows the state holds, and what each assignment of theirs is.
+  // The rows the state holds, and where each assignment of theirs is (row, place in its list).
   std::unordered_map<long long, size_t> taskRows;
   std::set<long long> resources = {0, kUnassigned};
-  const json& tasks = listOf(project_, "tasks");
-  for (size_t row = 0; row < tasks.size(); ++row) {
-    if (!isBlank(tasks[row])) taskRows[taskUids_[row]] = row;
+  for (size_t row = 0; row < from_.tasks(); ++row) {
+    if (!from_.blankTask(row)) taskRows[taskUids_[row]] = row;
   }
   for (size_t row = 0; row < resourceUids_.size(); ++row) resources.insert(resourceUids_[row]);
-  std::map<std::pair<long long, long long>, const json*> current;
+  std::map<std::pair<long long, long long>, std::pair<size_t, size_t>> current;
   for (const auto& [uid, row] : taskRows) {
-    for (const json& item : listOf(tasks[row], "assignments")) {
+    json slot;
+    const json& items = from_.assignments(row, slot);
+    for (size_t at = 0; at < items.size(); ++at) {
+      const json& item = items[at];
       std::string owner = "task " + std::to_string(uid) + " assignment";
       if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
-      current[{uid, integerValue(item["resource"], owner + " resource")}] = &item;
+      current[{uid, integerValue(item["resource"], owner + " resource")}] = {row, at};
     }
   }
   long long largest = 0;
@@ -114,19 +118,24 @@ void Writer::writeAssignments(xml_node original) {
       auto now = current.find({*task, *resource});
       bool modelled = *resource != kUnassigned && *resource != 0 && *task != 0;
       if (modelled && now == current.end()) continue;  // unassigned since
-      Element e = element(rows_.parent().append_copy(held), xmlorder::kAssignmentOrder);
-      if (modelled) {
-        done.insert(now->first);
-        writeAssignment(e, *now->second, held, *task,
-                        "task " + std::to_string(*task) + " assignment");
+      if (!modelled) {
+        keepRow(held);
+        continue;
       }
+      done.insert(now->first);
+      json slot;
+      const json& item = from_.assignments(now->second.first, slot)[now->second.second];
+      const std::string owner = "task " + std::to_string(*task) + " assignment";
+      writeRow(held, "Assignment", xmlorder::kAssignmentOrder,
+               [&](Element e) { writeAssignment(e, item, held, *task, owner); });
     }
   }
-  for (size_t row = 0; row < tasks.size(); ++row) {
-    if (isBlank(tasks[row])) continue;
+  for (size_t row = 0; row < from_.tasks(); ++row) {
+    if (from_.blankTask(row)) continue;
     long long task = taskUids_[row];
     std::string owner = "task " + std::to_string(task) + " assignment";
-    for (const json& item : listOf(tasks[row], "assignments")) {
+    json slot;
+    for (const json& item : from_.assignments(row, slot)) {
       long long resource = integerValue(item["resource"], owner + " resource");
       if (done.count({task, resource})) continue;
       Element e = newChild(rows_.parent(), "Assignment", xmlorder::kAssignmentOrder);

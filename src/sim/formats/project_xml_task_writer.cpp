@@ -206,18 +206,18 @@ void Writer::writeLinks(Element task, const json& row, const std::string& owner)
     writeLag(e, link.value("lag", json(0)), owner + " lag");
   }
 }
-std::vector<std::string> outlineNumbers(const json& tasks) {
+std::vector<std::string> outlineNumbersOf(size_t n, const std::function<bool(size_t)>& blank,
+                                          const std::function<long long(size_t)>& level) {
   std::vector<std::string> out;
+  out.reserve(n);
   std::vector<long long> counters;
-  for (const json& task : tasks) {
-    if (!task.is_object() || isBlank(task)) {
+  for (size_t row = 0; row < n; ++row) {
+    if (blank(row)) {
       out.emplace_back();
       continue;
     }
-    auto level = task.find("outlineLevel");
     long long depth =
-        level != task.end() && level->is_number_integer() ? level->get<long long>() : 1;
-    depth = std::clamp<long long>(depth, 1, static_cast<long long>(counters.size()) + 1);
+        std::clamp<long long>(level(row), 1, static_cast<long long>(counters.size()) + 1);
     counters.resize(static_cast<size_t>(depth), 0);
     ++counters.back();
     std::string number;
@@ -225,6 +225,17 @@ std::vector<std::string> outlineNumbers(const json& tasks) {
     out.push_back(std::move(number));
   }
   return out;
+}
+
+std::vector<std::string> JsonRows::outlineNumbers() const {
+  const json& tasks = listOf(project_, "tasks");
+  return outlineNumbersOf(
+      tasks.size(), [&](size_t row) { return !tasks[row].is_object() || isBlank(tasks[row]); },
+      [&](size_t row) {
+        auto level = tasks[row].find("outlineLevel");
+        return level != tasks[row].end() && level->is_number_integer() ? level->get<long long>()
+                                                                       : 1;
+      });
 }
 
 // The file inserted at the task, as the reader takes it: a subproject with a name.
@@ -252,42 +263,46 @@ void Writer::writeTasks(xml_node original) {
   auto held = rowsByUid(original);
   // A document without a summary task gets one only when the summary task changed.
   if (held.count(0) || !summaryAsRead(original)) {
-    Element summary = rowElement(rows_.parent(), held, 0, "Task", xmlorder::kTaskOrder, prefix_);
-    if (!held.count(0) || summary.find("ID")) summary.set("ID", "0");
-    std::string name = optionalText(summary_, "name", "summary");
-    if (!readName_ || *readName_ != name) {
-      writeText(summary, "Name", name, summary_.contains("name"));
-    }
-    writeInteger(summary, "OutlineLevel", 0, held.count(0) ? 0 : -1);
-    writeTaskValues(summary, summary_, "summary");
+    writeRow(heldRow(held, 0), "Task", xmlorder::kTaskOrder, [&](Element summary) {
+      summary.set("UID", "0");
+      if (!held.count(0) || summary.find("ID")) summary.set("ID", "0");
+      std::string name = optionalText(summary_, "name", "summary");
+      if (!readName_ || *readName_ != name) {
+        writeText(summary, "Name", name, summary_.contains("name"));
+      }
+      writeInteger(summary, "OutlineLevel", 0, held.count(0) ? 0 : -1);
+      writeTaskValues(summary, summary_, "summary");
+    });
   }
   const long long levelOffset = original ? outlineLevelOffset(original) : 0;
-  const json& tasks = listOf(project_, "tasks");
-  const std::vector<std::string> numbers = outlineNumbers(tasks);
-  for (size_t row = 0; row < tasks.size(); ++row) {
-    const json& task = tasks[row];
+  const std::vector<std::string> numbers = from_.outlineNumbers();
+  for (size_t row = 0; row < from_.tasks(); ++row) {
+    json slot;
+    const json& task = from_.task(row, slot);
     if (!task.is_object()) badValue("task " + std::to_string(row + 1), task);
     long long uid = taskUids_[row];
     std::string owner = "task " + std::to_string(uid);
-    xml_node was = held.count(uid) ? held[uid] : xml_node();
-    Element e = rowElement(rows_.parent(), held, uid, "Task", xmlorder::kTaskOrder, prefix_);
-    if (!was || e.find("ID")) e.set("ID", std::to_string(row + 1));
-    if (isBlank(task)) {
-      e.set("IsNull", "1");
-      continue;
-    }
-    if (!was) e.set("IsNull", "0");
-    writeText(e, "Name", task, "name", owner);
-    // Levels in the document's own count (from 0 at the top, for some producers).
-    long long level = optionalInteger(task, "outlineLevel", 1, owner) - levelOffset;
-    writeInteger(e, "OutlineLevel", level, 1 - levelOffset, task.contains("outlineLevel"));
-    newRow_ = !was;
-    writeTaskValues(e, task, owner);
-    newRow_ = false;
-    // A new row is numbered in its place; a row the document numbered keeps in step.
-    if (!was || e.find("OutlineNumber")) writeText(e, "OutlineNumber", numbers[row]);
-    writeSubproject(e, optionalText(task, "subproject", owner));
-    writeLinks(e, task, owner);
+    xml_node was = heldRow(held, uid);
+    writeRow(was, "Task", xmlorder::kTaskOrder, [&](Element e) {
+      e.set("UID", std::to_string(uid));
+      if (!was || e.find("ID")) e.set("ID", std::to_string(row + 1));
+      if (isBlank(task)) {
+        e.set("IsNull", "1");
+        return;
+      }
+      if (!was) e.set("IsNull", "0");
+      writeText(e, "Name", task, "name", owner);
+      // Levels in the document's own count (from 0 at the top, for some producers).
+      long long level = optionalInteger(task, "outlineLevel", 1, owner) - levelOffset;
+      writeInteger(e, "OutlineLevel", level, 1 - levelOffset, task.contains("outlineLevel"));
+      newRow_ = !was;
+      writeTaskValues(e, task, owner);
+      newRow_ = false;
+      // A new row is numbered in its place; a row the document numbered keeps in step.
+      if (!was || e.find("OutlineNumber")) writeText(e, "OutlineNumber", numbers[row]);
+      writeSubproject(e, optionalText(task, "subproject", owner));
+      writeLinks(e, task, owner);
+    });
   }
 }
 

@@ -113,6 +113,12 @@ xml_node RowStream::parent() {
   return list_;
 }
 
+void RowStream::keep(xml_node row) {
+  done(row);
+  StringWriter writer(text_);
+  row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
+}
+
 void RowStream::done(xml_node row) {
   if (tasks_ && !summaryName_ && parseInteger(textIn(childNamed(row, "UID"))) == 0) {
     if (xml_node name = childNamed(row, "Name")) summaryName_ = std::string(textIn(name));

@@ -175,16 +175,27 @@ inline json amountAsHeld(const json& value, bool percent) {
 
 inline std::string_view textIn(xml_node element) { return element.child_value(); }
 
+// Raised by an Element that only looks (see Element) at its first change: the row it belongs to
+// is then written again into a copy. It never leaves the writer.
+struct WouldChange {};
+
 // The element's children written in the schema's order, under the document's namespace prefix.
 // Children are found by local name through an index of the element's children, made on the first
 // look-up (or copy) and kept by every change made through this Element and its copies: a row of a
 // document has some eighty children, and saving looks up twenty of them.
+//
+// While *lookOnly is true the element is a row of the opened document itself, which is never
+// changed: the first change raises WouldChange instead of being made.
 class Element {
  public:
-  Element(xml_node node, Order order, const std::string& prefix)
-      : node_(node), order_(order), prefix_(prefix) {}
+  Element(xml_node node, Order order, const std::string& prefix, const bool* lookOnly = nullptr)
+      : node_(node), order_(order), prefix_(prefix), lookOnly_(lookOnly) {}
   // Copies share the index, so that a change made through one is seen by all.
-  Element(const Element& other) : node_(other.node_), order_(other.order_), prefix_(other.prefix_) {
+  Element(const Element& other)
+      : node_(other.node_),
+        order_(other.order_),
+        prefix_(other.prefix_),
+        lookOnly_(other.lookOnly_) {
     other.index();
     index_ = other.index_;
   }
@@ -199,6 +210,7 @@ class Element {
 
   // A new child in its place: after the last child that comes before it in the schema.
   xml_node insert(std::string_view name) {
+    changing();
     size_t rank = rankOf(name);
     std::string full = prefix_ + std::string(name);
     xml_node made;
@@ -218,6 +230,7 @@ class Element {
   void set(std::string_view name, const std::string& text) {
     xml_node child = find(name);
     if (child && textIn(child) == text && !child.first_child().next_sibling()) return;
+    changing();
     if (!child) child = insert(name);
     while (child.first_child()) child.remove_child(child.first_child());
     child.text().set(text.c_str());
@@ -226,6 +239,7 @@ class Element {
     while (xml_node child = find(name)) removeChild(child);
   }
   void removeChild(xml_node child) {
+    changing();
     if (index_) {
       std::erase_if(*index_, [&](const auto& entry) { return entry.second == child; });
     }
@@ -235,6 +249,9 @@ class Element {
  private:
   using Index = std::vector<std::pair<std::string_view, xml_node>>;
   static constexpr size_t kUnknown = static_cast<size_t>(-1);
+  void changing() const {
+    if (lookOnly_ && *lookOnly_) throw WouldChange{};
+  }
   size_t rankOf(std::string_view name) const {
     auto at = std::find(order_.begin(), order_.end(), name);
     return at == order_.end() ? kUnknown : static_cast<size_t>(at - order_.begin());
@@ -251,6 +268,7 @@ class Element {
   xml_node node_;
   Order order_;
   const std::string& prefix_;
+  const bool* lookOnly_;
   mutable std::shared_ptr<Index> index_;
 };
 
@@ -323,16 +341,10 @@ inline std::unordered_map<long long, xml_node> rowsByUid(xml_node list) {
   return rows;
 }
 
-// A copy of the row the document held, or a new row.
-inline Element rowElement(xml_node list, const std::unordered_map<long long, xml_node>& held,
-                          long long uid, std::string_view name, Order order,
-                          const std::string& prefix) {
+// The row the document held with that UID, if any.
+inline xml_node heldRow(const std::unordered_map<long long, xml_node>& held, long long uid) {
   auto found = held.find(uid);
-  xml_node node = found == held.end() ? list.append_child((prefix + std::string(name)).c_str())
-                                      : list.append_copy(found->second);
-  Element e(node, order, prefix);
-  e.set("UID", std::to_string(uid));
-  return e;
+  return found == held.end() ? xml_node() : found->second;
 }
 
 inline std::optional<int32_t> fieldIdOf(xml_node attribute) {
@@ -369,6 +381,10 @@ class RowStream {
   void begin(xml_node into, bool tasks);
   // The element a new row is appended to.
   xml_node parent();
+  // Whether the rows are made text apart from the tree.
+  bool apart() const { return apart_; }
+  // A row of the opened document written as it is, next after the rows so far (apart only).
+  void keep(xml_node row);
   // The text of the collection's rows (empty when they went into the tree).
   std::string finish();
   // The Name of the first task with UID 0 that has one, as the tasks were written.
@@ -384,9 +400,61 @@ class RowStream {
   std::optional<std::string> summaryName_;
 };
 
+// The rows a document is written from, one at a time, each as the PROJECT object holds it: the
+// rows of a PROJECT object, or a project's own rows made such one by one, so that no object of a
+// whole large project is made to be written. A row given back may live in the slot handed in.
+class ProjectRows {
+ public:
+  virtual ~ProjectRows() = default;
+  virtual size_t tasks() const = 0;
+  virtual const json& task(size_t row, json& slot) const = 0;
+  virtual bool blankTask(size_t row) const = 0;
+  // The task's assignments (none for a blank row).
+  virtual const json& assignments(size_t row, json& slot) const = 0;
+  virtual size_t resources() const = 0;
+  virtual const json& resource(size_t row, json& slot) const = 0;
+  // The unique IDs of the rows, and the outline number of each task ("" for a blank one).
+  virtual std::vector<long long> taskUids() const = 0;
+  virtual std::vector<long long> resourceUids() const = 0;
+  virtual std::vector<std::string> outlineNumbers() const = 0;
+};
+
+// The rows of a PROJECT object ("tasks", "resources"), checked as they are taken.
+class JsonRows : public ProjectRows {
+ public:
+  explicit JsonRows(const json& project) : project_(project) {}
+  size_t tasks() const override { return listOf(project_, "tasks").size(); }
+  const json& task(size_t row, json&) const override { return listOf(project_, "tasks")[row]; }
+  bool blankTask(size_t row) const override { return isBlank(listOf(project_, "tasks")[row]); }
+  const json& assignments(size_t row, json&) const override {
+    return listOf(listOf(project_, "tasks")[row], "assignments");
+  }
+  size_t resources() const override { return listOf(project_, "resources").size(); }
+  const json& resource(size_t row, json&) const override {
+    return listOf(project_, "resources")[row];
+  }
+  std::vector<long long> taskUids() const override {
+    return rowUids(listOf(project_, "tasks"), "task");
+  }
+  std::vector<long long> resourceUids() const override {
+    return rowUids(listOf(project_, "resources"), "resource");
+  }
+  std::vector<std::string> outlineNumbers() const override;
+
+ private:
+  const json& project_;
+};
+
+// The outline number of each of n rows, from whether the row is blank and its level: a level
+// deeper than one below the row before counts as one below it.
+std::vector<std::string> outlineNumbersOf(size_t n, const std::function<bool(size_t)>& blank,
+                                          const std::function<long long(size_t)>& level);
+
 class Writer {
  public:
-  Writer(const json& project, const xml::Document* source) : project_(project), source_(source) {
+  // The project's values ("tasks" and "resources" aside, which come from rows).
+  Writer(const json& project, const ProjectRows& rows, const xml::Document* source)
+      : project_(project), from_(rows), source_(source) {
     if (!project.is_object()) badValue("the project", project);
     contextOf();
   }
@@ -411,12 +479,20 @@ class Writer {
   void writeResource(Element resource, const json& row, xml_node original, size_t index);
   void writeAssignment(Element assignment, const json& item, xml_node original, long long task,
                        const std::string& owner);
-  Element element(xml_node node, Order order) { return Element(node, order, prefix_); }
+  // A row of a collection written by write: first only looked at when the document held it,
+  // and then written as the document has it when nothing of it changes; else into a copy of it
+  // (or a new row when it held none). write may run twice, so it changes nothing but the row.
+  void writeRow(xml_node held, std::string_view name, Order order,
+                const std::function<void(Element)>& write);
+  // A row of the document written as it holds it.
+  void keepRow(xml_node held);
+  Element element(xml_node node, Order order) { return Element(node, order, prefix_, &lookOnly_); }
   Element newChild(xml_node parent, std::string_view name, Order order) {
     return element(parent.append_child((prefix_ + std::string(name)).c_str()), order);
   }
 
   const json& project_;
+  const ProjectRows& from_;
   const xml::Document* source_;
   std::string prefix_;
   // The summary task's name as the opened document gave it, when there is one.
@@ -428,6 +504,11 @@ class Writer {
   bool newRow_ = false;
   RowStream rows_;
   bool apart_ = false;
+  // Whether the row being written is the opened document's own, only looked at; how many rows
+  // of the collection looked at in turn changed, and how many were copied without a look since.
+  bool lookOnly_ = false;
+  static constexpr size_t kChangedRowsBeforeCopying = 4, kLookEvery = 64;
+  size_t changedRows_ = 0, copiedRows_ = 0;
   std::vector<std::pair<xml_node, std::string>> rowTexts_;
 };
 
