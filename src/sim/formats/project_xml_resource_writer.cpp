@@ -1,4 +1,6 @@
 // Writing resources and assignments into a project XML document.
+#include <unordered_set>
+
 #include "sim/formats/project_xml_writer.hpp"
 
 namespace marlowick::sim::xmlwrite {
@@ -29,7 +31,10 @@ void Writer::writeResource(Element e, const json& resource, xml_node original, s
   }
   writeText(e, "EmailAddress", resource, "email", owner);
   auto fields = resource.find("fields");
-  writeFields(e, fields == resource.end() ? json::object() : *fields, pjResource, owner);
+  writeFields(
+      e,
+      shownFields(fields == resource.end() ? json::object() : *fields, pjResource, titles_, owner),
+      pjResource, owner);
 }
 
 void Writer::writeResources(xml_node original) {
@@ -51,14 +56,27 @@ void Writer::writeResources(xml_node original) {
   }
 }
 
-void Writer::writeAssignment(Element e, const json& item, xml_node original, long long task,
-                             const std::string& owner) {
-  if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
-  long long resource = integerValue(item["resource"], owner + " resource");
+void JsonRows::assignments(size_t row, long long uid, std::vector<AssignmentValues>& out) const {
+  out.clear();
+  const json& items = listOf(listOf(project_, "tasks")[row], "assignments");
+  if (items.empty()) return;
+  const std::string owner = "task " + std::to_string(uid) + " assignment";
+  for (const json& item : items) {
+    if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
+    AssignmentValues& made = out.emplace_back();
+    made.resource = integerValue(item["resource"], owner + " resource");
+    made.units = item.value("units", json(1));
+    made.work = item.value("work", json(0));
+    made.delay = item.value("delay", json(0));
+  }
+}
+
+void Writer::writeAssignment(Element e, const AssignmentValues& item, xml_node original,
+                             long long task, const std::string& owner) {
   e.set("TaskUID", std::to_string(task));
-  e.set("ResourceUID", std::to_string(resource));
-  const json work = item.value("work", json(0));
-  const json delay = item.value("delay", json(0));
+  e.set("ResourceUID", std::to_string(item.resource));
+  const json& work = item.work;
+  const json& delay = item.delay;
   double delayMinutes = durationValue(delay, owner + " delay").first;
   double workMinutes = durationValue(work, owner + " work").first;
   tenths(delayMinutes, owner + " delay", delay);
@@ -75,7 +93,7 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
   }
   // A number, or one tagged with its type ({"Double": 2.0}, as the state saves an integral
   // Double).
-  const json given = item.value("units", json(1));
+  const json& given = item.units;
   double units = unitsValue(given, owner + " units");
   auto heldUnits = parseNumber(textIn(e.find("Units")));
   if (heldUnits ? *heldUnits != units : units != 1) {
@@ -84,26 +102,28 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
   }
 }
 
+// The last of the task's assignments to the resource, if any.
+const AssignmentValues* assignmentTo(const std::vector<AssignmentValues>& items,
+                                     long long resource) {
+  for (auto at = items.rbegin(); at != items.rend(); ++at) {
+    if (at->resource == resource) return &*at;
+  }
+  return nullptr;
+}
+
 void Writer::writeAssignments(xml_node original) {
-  // The rows the state holds, and where each assignment of theirs is (row, place in its list).
+  // The rows the state holds, and the resources.
   std::unordered_map<long long, size_t> taskRows;
-  std::set<long long> resources = {0, kUnassigned};
+  std::unordered_set<long long> resources = {0, kUnassigned};
   for (size_t row = 0; row < from_.tasks(); ++row) {
     if (!from_.blankTask(row)) taskRows[taskUids_[row]] = row;
   }
   for (size_t row = 0; row < resourceUids_.size(); ++row) resources.insert(resourceUids_[row]);
-  std::map<std::pair<long long, long long>, std::pair<size_t, size_t>> current;
-  for (const auto& [uid, row] : taskRows) {
-    json slot;
-    const json& items = from_.assignments(row, slot);
-    for (size_t at = 0; at < items.size(); ++at) {
-      const json& item = items[at];
-      std::string owner = "task " + std::to_string(uid) + " assignment";
-      if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
-      current[{uid, integerValue(item["resource"], owner + " resource")}] = {row, at};
-    }
-  }
+  // Every assignment the rows hold is checked before any is written.
+  std::vector<AssignmentValues> items;
+  for (const auto& [uid, row] : taskRows) from_.assignments(row, uid, items);
   long long largest = 0;
+  // The assignments written from the document's rows, by task and resource.
   std::set<std::pair<long long, long long>> done;
   if (original) {
     for (xml_node held = original.first_child(); held; held = held.next_sibling()) {
@@ -112,35 +132,33 @@ void Writer::writeAssignments(xml_node original) {
       largest = std::max(largest, uid);
       auto task = parseInteger(textIn(childNamed(held, "TaskUID")));
       auto resource = parseInteger(textIn(childNamed(held, "ResourceUID")));
-      if (!task || !resource || (*task != 0 && !taskRows.count(*task)) ||
+      auto taskRow = task ? taskRows.find(*task) : taskRows.end();
+      if (!task || !resource || (*task != 0 && taskRow == taskRows.end()) ||
           !resources.count(*resource))
         continue;  // its task or resource was deleted
-      auto now = current.find({*task, *resource});
       bool modelled = *resource != kUnassigned && *resource != 0 && *task != 0;
-      if (modelled && now == current.end()) continue;  // unassigned since
       if (!modelled) {
         keepRow(held);
         continue;
       }
-      done.insert(now->first);
-      json slot;
-      const json& item = from_.assignments(now->second.first, slot)[now->second.second];
+      from_.assignments(taskRow->second, *task, items);
+      const AssignmentValues* now = assignmentTo(items, *resource);
+      if (!now) continue;  // unassigned since
+      done.insert({*task, *resource});
       const std::string owner = "task " + std::to_string(*task) + " assignment";
       writeRow(held, "Assignment", xmlorder::kAssignmentOrder,
-               [&](Element e) { writeAssignment(e, item, held, *task, owner); });
+               [&](Element e) { writeAssignment(e, *now, held, *task, owner); });
     }
   }
   for (size_t row = 0; row < from_.tasks(); ++row) {
     if (from_.blankTask(row)) continue;
     long long task = taskUids_[row];
-    std::string owner = "task " + std::to_string(task) + " assignment";
-    json slot;
-    for (const json& item : from_.assignments(row, slot)) {
-      long long resource = integerValue(item["resource"], owner + " resource");
-      if (done.count({task, resource})) continue;
+    from_.assignments(row, task, items);
+    for (const AssignmentValues& item : items) {
+      if (done.count({task, item.resource})) continue;
       Element e = newChild(rows_.parent(), "Assignment", xmlorder::kAssignmentOrder);
       e.set("UID", std::to_string(++largest));
-      writeAssignment(e, item, xml_node(), task, owner);
+      writeAssignment(e, item, xml_node(), task, "task " + std::to_string(task) + " assignment");
     }
   }
 }

@@ -73,9 +73,10 @@ void Writer::writeRoot(Element root, xml_node original) {
   bool tasks = from_.tasks() > 0 || !summaryAsRead(original);
   bool resources = from_.resources() > 0;
   bool assignments = false;
+  std::vector<AssignmentValues> items;
   for (size_t row = 0; row < from_.tasks() && !assignments; ++row) {
-    json slot;
-    assignments = !from_.assignments(row, slot).empty();
+    from_.assignments(row, taskUids_[row], items);
+    assignments = !items.empty();
   }
   struct Collection {
     std::string_view name;
@@ -215,19 +216,63 @@ std::string Writer::format() {
   return text;
 }
 
-// A project's own rows, each made the row of its PROJECT object (as a file holds it) when it is
-// taken, and let go once it is written.
+// A text of a row of the State, refused as the same text of its PROJECT object would be.
+const std::string& checkedText(const std::string& text, const std::string& owner, const char* key) {
+  if (hasControlCharacter(text)) checkedText(text, owner + " " + key);
+  return text;
+}
+
+// A text of a row of the State as its PROJECT object holds it: only when it is not empty.
+std::optional<std::string> givenText(const std::string& text, const std::string& owner,
+                                     const char* key) {
+  if (text.empty()) return std::nullopt;
+  return checkedText(text, owner, key);
+}
+
+// A project's own rows, each taken as its PROJECT object (as a file holds it) would give it.
 class ModelRows : public ProjectRows {
  public:
   ModelRows(const State& state, const ProjectData& project) : state_(state), project_(project) {}
   size_t tasks() const override { return project_.tasks.size(); }
-  const json& task(size_t row, json& slot) const override {
-    return slot = taskJson(state_, *project_.tasks[row], true);
+  void task(size_t row, const std::string& owner, TaskValues& out) const override {
+    const TaskRow& task = *project_.tasks[row];
+    out = TaskValues();
+    out.blank = task.blank;
+    if (task.blank) return;
+    out.name = checkedText(task.name, owner, "name");
+    out.outlineLevel = task.outlineLevel;
+    if (task.type != 0) out.type = task.type;
+    out.wbs = givenText(task.wbs, owner, "wbs");
+    if (task.priority != 500) out.priority = task.priority;
+    out.start = formatIsoDate(task.start);
+    out.finish = formatIsoDate(task.finish);
+    if (task.percentComplete != 0) out.percentComplete = task.percentComplete;
+    out.hyperlink = givenText(task.hyperlink, owner, "hyperlink");
+    out.hyperlinkAddress = givenText(task.hyperlinkAddress, owner, "hyperlinkAddress");
+    out.notes = givenText(task.notes, owner, "notes");
+    out.shown = &task.fields;
+    out.subproject = givenText(task.subproject, owner, "subproject");
+    // Links to other projects' tasks have no place in the file.
+    for (const auto& d : state_.dependenciesOf(task)) {
+      if (d->to != &task || d->from->project != task.project) continue;
+      LinkValues& link = out.predecessors.emplace_back();
+      link.uid = d->from->uid;
+      link.type = d->type;
+      if (!(d->lag == Variant(0))) link.lag = variantToJson(d->lag);
+    }
   }
   bool blankTask(size_t row) const override { return project_.tasks[row]->blank; }
-  const json& assignments(size_t row, json& slot) const override {
+  void assignments(size_t row, long long, std::vector<AssignmentValues>& out) const override {
+    out.clear();
     const TaskRow& task = *project_.tasks[row];
-    return slot = task.blank ? json::array() : assignmentsJson(task);
+    if (task.blank) return;
+    for (const auto& a : task.assignments) {
+      AssignmentValues& made = out.emplace_back();
+      made.resource = a->resource->uid;
+      if (!(a->units == Variant(1))) made.units = variantToJson(a->units);
+      made.work = variantToJson(a->work);
+      made.delay = variantToJson(a->delay);
+    }
   }
   size_t resources() const override { return project_.resources.size(); }
   const json& resource(size_t row, json& slot) const override {

@@ -61,6 +61,14 @@ inline const std::string& checkedText(const std::string& text, const std::string
   return text;
 }
 
+inline bool hasControlCharacter(std::string_view text) {
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+  }
+  return false;
+}
+
 inline std::string textValue(const json& value, const std::string& what) {
   if (value.is_string()) return checkedText(value.get<std::string>(), what);
   if (value.is_number_integer()) return std::to_string(value.get<long long>());
@@ -301,6 +309,10 @@ inline void writeText(Element e, std::string_view name, const json& row, const c
   writeText(e, name, optionalText(row, key, owner), row.contains(key));
 }
 
+inline void writeText(Element e, std::string_view name, const std::optional<std::string>& text) {
+  writeText(e, name, text ? *text : std::string(), text.has_value());
+}
+
 // A whole number: kept when the document holds it already; the default value the row does not
 // give is left out.
 inline void writeInteger(Element e, std::string_view name, long long value, long long otherwise,
@@ -313,6 +325,11 @@ inline void writeInteger(Element e, std::string_view name, long long value, long
 inline void writeInteger(Element e, std::string_view name, const json& row, const char* key,
                          long long otherwise, const std::string& owner) {
   writeInteger(e, name, optionalInteger(row, key, otherwise, owner), otherwise, row.contains(key));
+}
+
+inline void writeInteger(Element e, std::string_view name, std::optional<long long> value,
+                         long long otherwise) {
+  writeInteger(e, name, value.value_or(otherwise), otherwise, value.has_value());
 }
 
 // A date: kept when the document holds it already; one the document lacks is left out while it
@@ -328,7 +345,15 @@ inline void writeDate(Element e, std::string_view name, const json& row, const c
   e.set(name, date);
 }
 
-// What a row of the document without a Start or Finish was given when it was read: the
+inline void writeDateValue(Element e, std::string_view name, const std::optional<json>& value,
+                           const std::string& owner, const char* key,
+                           const std::optional<std::string>& absentMeans = {}) {
+  if (!value) return;
+  std::string date = dateValue(*value, owner + " " + key);
+  xml_node held = e.find(name);
+  if (held ? normalDate(textIn(held)) == date : absentMeans == date) return;
+  e.set(name, date);
+}
 
 // The rows of a collection in the document, by UID.
 inline std::unordered_map<long long, xml_node> rowsByUid(xml_node list) {
@@ -400,17 +425,50 @@ class RowStream {
   std::optional<std::string> summaryName_;
 };
 
-// The rows a document is written from, one at a time, each as the PROJECT object holds it: the
-// rows of a PROJECT object, or a project's own rows made such one by one, so that no object of a
-// whole large project is made to be written. A row given back may live in the slot handed in.
+// A task's values as the writer takes them: each text and whole number given, checked; the dates,
+// lags and fields as given (checked where they are written); the links to its predecessors in
+// the project.
+struct LinkValues {
+  long long uid = 0;
+  long long type = 1;
+  json lag = 0;
+};
+struct TaskValues {
+  bool blank = false;
+  std::optional<std::string> name, wbs, notes, hyperlink, hyperlinkAddress, subproject;
+  std::optional<long long> outlineLevel, type, priority, percentComplete;
+  std::optional<json> start, finish;
+  // The fields: the shown texts by id of a row of the State, or a PROJECT object's "fields".
+  const std::map<int32_t, std::string>* shown = nullptr;
+  const json* fieldValues = nullptr;
+  std::vector<LinkValues> predecessors;
+};
+// An assignment of a task: its resource's unique ID, and its units, work and delay as given.
+struct AssignmentValues {
+  long long resource = 0;
+  json units = 1, work = 0, delay = 0;
+};
+
+// The values of a task of a PROJECT object (or its "summary"), checked as they are taken:
+// refusing what the format has no place for, named after owner ("task 12").
+void taskValuesOf(const json& row, const std::string& owner, TaskValues& out);
+
+// The shown text of each field of a PROJECT object's row ("fields"), by id.
+std::map<int32_t, std::string> shownFields(const json& values, int32_t family, const json& titles,
+                                           const std::string& owner);
+
+// The rows a document is written from, one at a time: the rows of a PROJECT object, or a
+// project's own rows, so that no object of a whole large project is made to be written. A row
+// given back may live in the slot handed in.
 class ProjectRows {
  public:
   virtual ~ProjectRows() = default;
   virtual size_t tasks() const = 0;
-  virtual const json& task(size_t row, json& slot) const = 0;
+  // The values of a task; owner names it in a refusal.
+  virtual void task(size_t row, const std::string& owner, TaskValues& out) const = 0;
   virtual bool blankTask(size_t row) const = 0;
-  // The task's assignments (none for a blank row).
-  virtual const json& assignments(size_t row, json& slot) const = 0;
+  // The assignments of the task of that unique ID (none for a blank row).
+  virtual void assignments(size_t row, long long uid, std::vector<AssignmentValues>& out) const = 0;
   virtual size_t resources() const = 0;
   virtual const json& resource(size_t row, json& slot) const = 0;
   // The unique IDs of the rows, and the outline number of each task ("" for a blank one).
@@ -424,11 +482,9 @@ class JsonRows : public ProjectRows {
  public:
   explicit JsonRows(const json& project) : project_(project) {}
   size_t tasks() const override { return listOf(project_, "tasks").size(); }
-  const json& task(size_t row, json&) const override { return listOf(project_, "tasks")[row]; }
+  void task(size_t row, const std::string& owner, TaskValues& out) const override;
   bool blankTask(size_t row) const override { return isBlank(listOf(project_, "tasks")[row]); }
-  const json& assignments(size_t row, json&) const override {
-    return listOf(listOf(project_, "tasks")[row], "assignments");
-  }
+  void assignments(size_t row, long long uid, std::vector<AssignmentValues>& out) const override;
   size_t resources() const override { return listOf(project_, "resources").size(); }
   const json& resource(size_t row, json&) const override {
     return listOf(project_, "resources")[row];
@@ -469,16 +525,17 @@ class Writer {
   void writeTasks(xml_node original);
   void writeResources(xml_node original);
   void writeAssignments(xml_node original);
-  void writeTaskValues(Element task, const json& row, const std::string& owner);
-  std::optional<std::string> absentDate(const json& row, bool finish, bool summary) const;
+  void writeTaskValues(Element task, const TaskValues& row, const std::string& owner);
+  std::optional<std::string> absentDate(const TaskValues& row, bool finish, bool summary) const;
   bool summaryAsRead(xml_node original) const;
-  void writeFields(Element row, const json& values, int32_t family, const std::string& owner);
+  void writeFields(Element row, const std::map<int32_t, std::string>& shown, int32_t family,
+                   const std::string& owner);
   void writeElementFields(Element row, const std::map<int32_t, std::string>& shown, int32_t family,
                           const std::string& owner);
-  void writeLinks(Element task, const json& row, const std::string& owner);
+  void writeLinks(Element task, const TaskValues& row, const std::string& owner);
   void writeResource(Element resource, const json& row, xml_node original, size_t index);
-  void writeAssignment(Element assignment, const json& item, xml_node original, long long task,
-                       const std::string& owner);
+  void writeAssignment(Element assignment, const AssignmentValues& item, xml_node original,
+                       long long task, const std::string& owner);
   // A row of a collection written by write: first only looked at when the document held it,
   // and then written as the document has it when nothing of it changes; else into a copy of it
   // (or a new row when it held none). write may run twice, so it changes nothing but the row.
@@ -499,6 +556,7 @@ class Writer {
   std::optional<std::string> readName_;
   json titles_ = json::object();
   json summary_ = json::object();
+  TaskValues summaryValues_;
   std::vector<long long> taskUids_, resourceUids_;
   // Whether the row being written is new to the document: a new task gets its Duration.
   bool newRow_ = false;
