@@ -2,6 +2,7 @@
 // rows of its collections made text one at a time as they were written (RowStream). The text is
 // the one the whole tree would give: every row, and everything around the rows, is indented as
 // it would be in the tree.
+#include "sim/formats/project_xml_row_text.hpp"
 #include "sim/formats/project_xml_writer.hpp"
 
 namespace marlowick::sim::xmlwrite {
@@ -113,10 +114,17 @@ xml_node RowStream::parent() {
   return list_;
 }
 
+// A row made text at its depth in the document, by pugixml when it holds what only pugixml
+// writes.
+void appendRow(xml_node row, std::string& text) {
+  if (appendRowText(row, 2, text)) return;
+  StringWriter writer(text);
+  row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
+}
+
 void RowStream::keep(xml_node row) {
   done(row);
-  StringWriter writer(text_);
-  row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
+  appendRow(row, text_);
 }
 
 void RowStream::done(xml_node row) {
@@ -128,10 +136,9 @@ void RowStream::done(xml_node row) {
 // The rows made so far made text, and let go.
 void RowStream::flush() {
   if (!list_.first_child()) return;
-  StringWriter writer(text_);
   for (xml_node row = list_.first_child(); row; row = row.next_sibling()) {
     done(row);
-    row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
+    appendRow(row, text_);
   }
   // The rows' memory is kept for the next ones.
   list_.remove_children();
