@@ -122,14 +122,31 @@ void appendRow(xml_node row, std::string& text) {
   row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
 }
 
-void RowStream::keep(xml_node row) {
-  done(row);
-  appendRow(row, text_);
+bool RowStream::keep(xml_node row, const TextPatches* patches) {
+  if (patches && !patches->empty()) {
+    if (!appendRowText(row, 2, text_, patches)) return false;
+  } else {
+    appendRow(row, text_);
+  }
+  done(row, patches);
+  return true;
 }
 
-void RowStream::done(xml_node row) {
-  if (tasks_ && !summaryName_ && parseInteger(textIn(childNamed(row, "UID"))) == 0) {
-    if (xml_node name = childNamed(row, "Name")) summaryName_ = std::string(textIn(name));
+// The text of the element as the row is written.
+std::string_view writtenText(xml_node element, const TextPatches* patches) {
+  if (patches) {
+    for (const auto& [node, text] : *patches) {
+      if (node == element) return text;
+    }
+  }
+  return textIn(element);
+}
+
+void RowStream::done(xml_node row, const TextPatches* patches) {
+  if (tasks_ && !summaryName_ && parseInteger(writtenText(childNamed(row, "UID"), patches)) == 0) {
+    if (xml_node name = childNamed(row, "Name")) {
+      summaryName_ = std::string(writtenText(name, patches));
+    }
   }
 }
 

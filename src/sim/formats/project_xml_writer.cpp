@@ -111,18 +111,20 @@ void Writer::writeRoot(Element root, xml_node original) {
 void Writer::writeRow(xml_node held, std::string_view name, Order order,
                       const std::function<void(Element)>& write) {
   xml_node list = rows_.parent();
-  // Looking first pays where rows stay as they were read; where they keep changing (a document
-  // whose outline numbers are not the outline's), it is tried again now and then only.
+  // Looking first pays where rows stay as they were read or change only in texts (a document
+  // whose outline numbers are not the outline's); where they keep changing more, it is tried
+  // again now and then only.
   const bool look = changedRows_ < kChangedRowsBeforeCopying || ++copiedRows_ % kLookEvery == 0;
   if (held && rows_.apart() && look) {
     lookOnly_ = true;
+    patches_.clear();
     struct Reset {
       bool& flag;
       ~Reset() { flag = false; }
     } reset{lookOnly_};
     try {
       write(element(held, order));
-      rows_.keep(held);
+      if (!rows_.keep(held, &patches_)) throw WouldChange{};
       changedRows_ = 0;
       return;
     } catch (const WouldChange&) {

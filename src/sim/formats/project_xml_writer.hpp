@@ -20,6 +20,7 @@
 #include "sim/formats/project_xml_fields.hpp"
 #include "sim/formats/project_xml_forms.hpp"
 #include "sim/formats/project_xml_order.hpp"
+#include "sim/formats/project_xml_row_text.hpp"
 #include "sim/formats/units.hpp"
 #include "sim/formats/world_json_values.hpp"
 #include "sim/formats/xml_document.hpp"
@@ -193,17 +194,20 @@ struct WouldChange {};
 // document has some eighty children, and saving looks up twenty of them.
 //
 // While *lookOnly is true the element is a row of the opened document itself, which is never
-// changed: the first change raises WouldChange instead of being made.
+// changed. A child given a new text, once, gets it in patches (the row is then written with it);
+// any other change raises WouldChange instead of being made.
 class Element {
  public:
-  Element(xml_node node, Order order, const std::string& prefix, const bool* lookOnly = nullptr)
-      : node_(node), order_(order), prefix_(prefix), lookOnly_(lookOnly) {}
+  Element(xml_node node, Order order, const std::string& prefix, const bool* lookOnly = nullptr,
+          TextPatches* patches = nullptr)
+      : node_(node), order_(order), prefix_(prefix), lookOnly_(lookOnly), patches_(patches) {}
   // Copies share the index, so that a change made through one is seen by all.
   Element(const Element& other)
       : node_(other.node_),
         order_(other.order_),
         prefix_(other.prefix_),
-        lookOnly_(other.lookOnly_) {
+        lookOnly_(other.lookOnly_),
+        patches_(other.patches_) {
     other.index();
     index_ = other.index_;
   }
@@ -238,6 +242,7 @@ class Element {
   void set(std::string_view name, const std::string& text) {
     xml_node child = find(name);
     if (child && textIn(child) == text && !child.first_child().next_sibling()) return;
+    if (child && patch(child, text)) return;
     changing();
     if (!child) child = insert(name);
     while (child.first_child()) child.remove_child(child.first_child());
@@ -260,6 +265,15 @@ class Element {
   void changing() const {
     if (lookOnly_ && *lookOnly_) throw WouldChange{};
   }
+  // Whether the child's new text went into the patches (only while looking, and once a child).
+  bool patch(xml_node child, const std::string& text) const {
+    if (!lookOnly_ || !*lookOnly_ || !patches_) return false;
+    for (const auto& [node, _] : *patches_) {
+      if (node == child) throw WouldChange{};
+    }
+    patches_->emplace_back(child, text);
+    return true;
+  }
   size_t rankOf(std::string_view name) const {
     auto at = std::find(order_.begin(), order_.end(), name);
     return at == order_.end() ? kUnknown : static_cast<size_t>(at - order_.begin());
@@ -277,6 +291,7 @@ class Element {
   Order order_;
   const std::string& prefix_;
   const bool* lookOnly_;
+  TextPatches* patches_;
   mutable std::shared_ptr<Index> index_;
 };
 
@@ -408,15 +423,17 @@ class RowStream {
   xml_node parent();
   // Whether the rows are made text apart from the tree.
   bool apart() const { return apart_; }
-  // A row of the opened document written as it is, next after the rows so far (apart only).
-  void keep(xml_node row);
+  // A row of the opened document written as it is, with the patches' texts in their elements,
+  // next after the rows so far (apart only); false, and nothing written, when the row has
+  // patches and holds what only pugixml writes.
+  bool keep(xml_node row, const TextPatches* patches = nullptr);
   // The text of the collection's rows (empty when they went into the tree).
   std::string finish();
   // The Name of the first task with UID 0 that has one, as the tasks were written.
   const std::optional<std::string>& summaryName() const { return summaryName_; }
 
  private:
-  void done(xml_node row);
+  void done(xml_node row, const TextPatches* patches = nullptr);
   void flush();
   pugi::xml_document scratch_;
   xml_node list_;
@@ -543,7 +560,9 @@ class Writer {
                 const std::function<void(Element)>& write);
   // A row of the document written as it holds it.
   void keepRow(xml_node held);
-  Element element(xml_node node, Order order) { return Element(node, order, prefix_, &lookOnly_); }
+  Element element(xml_node node, Order order) {
+    return Element(node, order, prefix_, &lookOnly_, &patches_);
+  }
   Element newChild(xml_node parent, std::string_view name, Order order) {
     return element(parent.append_child((prefix_ + std::string(name)).c_str()), order);
   }
@@ -565,6 +584,7 @@ class Writer {
   // Whether the row being written is the opened document's own, only looked at; how many rows
   // of the collection looked at in turn changed, and how many were copied without a look since.
   bool lookOnly_ = false;
+  TextPatches patches_;
   static constexpr size_t kChangedRowsBeforeCopying = 4, kLookEvery = 64;
   size_t changedRows_ = 0, copiedRows_ = 0;
   std::vector<std::pair<xml_node, std::string>> rowTexts_;
