@@ -67,7 +67,7 @@ const std::string* patchOf(const TextPatches* patches, pugi::xml_node node) {
 // The start tag and its attributes; false for an element pugixml would write otherwise.
 bool appendStart(std::string& out, pugi::xml_node element) {
   const char* name = element.name();
-  if (!*name || *element.value()) return false;
+  if (!*name) return false;
   out += '<';
   out += name;
   for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
@@ -79,6 +79,12 @@ bool appendStart(std::string& out, pugi::xml_node element) {
     out += '"';
   }
   return true;
+}
+
+void appendEnd(std::string& out, pugi::xml_node element) {
+  out += "</";
+  out += element.name();
+  out += '>';
 }
 
 }  // namespace
@@ -105,12 +111,28 @@ bool appendRowText(pugi::xml_node root, unsigned depth, std::string& out,
       lineFor(depth);
       newline = indent = true;
       if (!appendStart(out, node)) return refuse();
+      // A text parsed into the element itself (pugi::parse_embed_pcdata) comes right after the
+      // start tag; given a new text, the element holds that alone, and nothing when it is empty.
+      const char* value = node.value();
       if (const std::string* text = patchOf(patches, node)) {
+        if (*value && text->empty()) {
+          out += " />";
+        } else {
+          out += '>';
+          appendEscaped(out, text->c_str(), kInText);
+          appendEnd(out, node);
+        }
+      } else if (*value) {
         out += '>';
-        appendEscaped(out, text->c_str(), kInText);
-        out += "</";
-        out += node.name();
-        out += '>';
+        appendEscaped(out, value, kInText);
+        if (!node.first_child()) {
+          appendEnd(out, node);
+        } else {
+          newline = indent = false;
+          node = node.first_child();
+          ++depth;
+          continue;
+        }
       } else if (node.first_child()) {
         out += '>';
         node = node.first_child();
@@ -130,9 +152,7 @@ bool appendRowText(pugi::xml_node root, unsigned depth, std::string& out,
       node = node.parent();
       --depth;
       lineFor(depth);
-      out += "</";
-      out += node.name();
-      out += '>';
+      appendEnd(out, node);
       newline = indent = true;
     }
   } while (node != root);

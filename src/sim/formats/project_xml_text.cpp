@@ -58,7 +58,7 @@ std::string startTag(xml_node element, unsigned depth) {
   return text + ">";
 }
 
-const std::string* rowsOf(const BuiltDocument& built, xml_node list) {
+const RowsText* rowsOf(const BuiltDocument& built, xml_node list) {
   for (const auto& [node, text] : built.rows) {
     if (node == list) return &text;
   }
@@ -71,9 +71,9 @@ void writeRoot(const BuiltDocument& built, xml_node root, TextWriter& out) {
   out.write(startTag(root, 0));
   for (xml_node child = root.first_child(); child; child = child.next_sibling()) {
     out.write("\n");
-    if (const std::string* rows = rowsOf(built, child)) {
+    if (const RowsText* rows = rowsOf(built, child)) {
       out.write(startTag(child, 1) + "\n");
-      out.write(*rows);
+      for (const std::string& piece : *rows) out.write(piece);
       out.write(std::string(kIndent) + "</" + child.name() + ">");
     } else {
       std::string text = printed(child, 1);
@@ -106,6 +106,7 @@ void RowStream::begin(xml_node into, bool tasks) {
   apart_ = !into;
   tasks_ = tasks;
   text_.clear();
+  pieces_.clear();
   list_ = apart_ ? scratch_.append_child("Rows") : into;
 }
 
@@ -129,6 +130,7 @@ bool RowStream::keep(xml_node row, const TextPatches* patches) {
     appendRow(row, text_);
   }
   done(row, patches);
+  cut();
   return true;
 }
 
@@ -156,12 +158,21 @@ void RowStream::flush() {
   for (xml_node row = list_.first_child(); row; row = row.next_sibling()) {
     done(row);
     appendRow(row, text_);
+    cut();
   }
   // The rows' memory is kept for the next ones.
   list_.remove_children();
 }
 
-std::string RowStream::finish() {
+void RowStream::cut() {
+  constexpr size_t kPiece = size_t{1} << 20;
+  if (text_.size() < kPiece) return;
+  pieces_.push_back(std::move(text_));
+  text_ = std::string();
+  text_.reserve(kPiece + kPiece / 4);
+}
+
+RowsText RowStream::finish() {
   if (apart_) {
     flush();
     scratch_.reset();
@@ -169,7 +180,9 @@ std::string RowStream::finish() {
     summaryName_ = summaryNameIn(list_);
   }
   list_ = xml_node();
-  return std::move(text_);
+  if (!text_.empty()) pieces_.push_back(std::move(text_));
+  text_ = std::string();
+  return std::move(pieces_);
 }
 
 void textOf(const BuiltDocument& built, const std::function<void(std::string_view)>& put) {

@@ -96,7 +96,7 @@ void Writer::writeRoot(Element root, xml_node original) {
     rows_.begin(apart_ ? xml_node() : list, c.name == "Tasks");
     changedRows_ = copiedRows_ = 0;
     (this->*c.write)(original ? childNamed(original, c.name) : xml_node());
-    if (std::string text = rows_.finish(); !text.empty()) {
+    if (RowsText text = rows_.finish(); !text.empty()) {
       rowTexts_.emplace_back(list, std::move(text));
     }
   }

@@ -396,9 +396,12 @@ inline std::optional<int32_t> fieldIdOf(xml_node attribute) {
 
 // A document built to be written: its tree, and the text of the rows of its collections where
 // they were made text as they were written (the tree then holds those collections empty).
+// The text of a collection's rows, in pieces of about a megabyte: a large collection's text is
+// never copied to grow.
+using RowsText = std::vector<std::string>;
 struct BuiltDocument {
   pugi::xml_document tree;
-  std::vector<std::pair<xml_node, std::string>> rows;
+  std::vector<std::pair<xml_node, RowsText>> rows;
 };
 
 // The text of a document built, put out piece by piece (project_xml_text.cpp).
@@ -428,17 +431,20 @@ class RowStream {
   // patches and holds what only pugixml writes.
   bool keep(xml_node row, const TextPatches* patches = nullptr);
   // The text of the collection's rows (empty when they went into the tree).
-  std::string finish();
+  RowsText finish();
   // The Name of the first task with UID 0 that has one, as the tasks were written.
   const std::optional<std::string>& summaryName() const { return summaryName_; }
 
  private:
   void done(xml_node row, const TextPatches* patches = nullptr);
   void flush();
+  // The piece being written ended once it is large enough.
+  void cut();
   pugi::xml_document scratch_;
   xml_node list_;
   bool apart_ = false, tasks_ = false;
   std::string text_;
+  RowsText pieces_;
   std::optional<std::string> summaryName_;
 };
 
@@ -587,7 +593,7 @@ class Writer {
   TextPatches patches_;
   static constexpr size_t kChangedRowsBeforeCopying = 4, kLookEvery = 64;
   size_t changedRows_ = 0, copiedRows_ = 0;
-  std::vector<std::pair<xml_node, std::string>> rowTexts_;
+  std::vector<std::pair<xml_node, RowsText>> rowTexts_;
 };
 
 }  // namespace marlowick::sim::xmlwrite

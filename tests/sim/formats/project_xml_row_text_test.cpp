@@ -11,6 +11,11 @@
 namespace marlowick::sim::xmlwrite {
 namespace {
 
+// pugixml's own parse, and one like that of opened documents: a text kept in its element.
+constexpr unsigned kParses[] = {pugi::parse_default, pugi::parse_default |
+                                                         pugi::parse_embed_pcdata |
+                                                         pugi::parse_ws_pcdata_single};
+
 std::string printed(pugi::xml_node node, unsigned depth) {
   struct Out : pugi::xml_writer {
     void write(const void* data, size_t size) override {
@@ -31,18 +36,20 @@ TEST(ProjectXmlRowText, IsWhatPugixmlPrints) {
       "</ExtendedAttribute></Task>",
       "<Task a=\"1 &amp; &lt; &gt; &quot; '\" b='x'><UID>2</UID></Task>",
       "<Task>text<UID>3</UID>more<Name>n</Name></Task>",
-      "<Task><A><B><C>deep</C></B></A><D>line\nfeed\ttab</D></Task>",
+      "<Task><A>lead<B><C>deep</C></B></A><D>line\nfeed\ttab</D><E> </E></Task>",
       "<p:Task xmlns:p=\"urn:x\"><p:UID>4</p:UID></p:Task>",
       "<Task><Name>caf\xc3\xa9 \xe2\x80\x93 \xff</Name></Task>",
   };
   for (const char* row : kRows) {
-    SCOPED_TRACE(row);
-    pugi::xml_document document;
-    ASSERT_TRUE(document.load_string(row));
-    for (unsigned depth : {0u, 2u}) {
-      std::string text = "kept";
-      ASSERT_TRUE(appendRowText(document.first_child(), depth, text));
-      EXPECT_EQ(text, "kept" + printed(document.first_child(), depth));
+    for (unsigned parse : kParses) {
+      SCOPED_TRACE(std::string(row) + ", parse " + std::to_string(parse));
+      pugi::xml_document document;
+      ASSERT_TRUE(document.load_string(row, parse));
+      for (unsigned depth : {0u, 2u}) {
+        std::string text = "kept";
+        ASSERT_TRUE(appendRowText(document.first_child(), depth, text));
+        EXPECT_EQ(text, "kept" + printed(document.first_child(), depth));
+      }
     }
   }
 }
@@ -63,21 +70,30 @@ TEST(ProjectXmlRowText, EscapesEveryByteAsPugixml) {
 }
 
 // A changed element's content, written as a text in its place, is what pugixml prints once the
-// element holds that text alone.
+// element holds that text alone, as the writer leaves it: empty or not, held as a text before
+// or not, with elements inside it or not.
 TEST(ProjectXmlRowText, WritesPatchedElementsAsTheirText) {
-  pugi::xml_document document;
-  ASSERT_TRUE(document.load_string(
-      "<Task><UID>1</UID><Name>old</Name><Notes/><Link k=\"1\"><Type>1</Type></Link></Task>"));
-  pugi::xml_node task = document.first_child();
-  const TextPatches patches = {
-      {task.child("Name"), "new & <b>"}, {task.child("Notes"), ""}, {task.child("Link"), "flat"}};
-  std::string text;
-  ASSERT_TRUE(appendRowText(task, 2, text, &patches));
-  for (auto [node, value] : patches) {
-    while (node.first_child()) node.remove_child(node.first_child());
-    node.text().set(value.c_str());
+  for (unsigned parse : kParses) {
+    SCOPED_TRACE(parse);
+    pugi::xml_document document;
+    ASSERT_TRUE(
+        document.load_string("<Task><UID>1</UID><Name>old</Name><WBS>1.2</WBS><Notes/>"
+                             "<Hyperlink/><Link k=\"1\">lag<Type>1</Type></Link></Task>",
+                             parse));
+    pugi::xml_node task = document.first_child();
+    const TextPatches patches = {{task.child("Name"), "new & <b>"},
+                                 {task.child("WBS"), ""},
+                                 {task.child("Notes"), ""},
+                                 {task.child("Hyperlink"), "h"},
+                                 {task.child("Link"), "flat"}};
+    std::string text;
+    ASSERT_TRUE(appendRowText(task, 2, text, &patches));
+    for (auto [node, value] : patches) {
+      while (node.first_child()) node.remove_child(node.first_child());
+      node.text().set(value.c_str());
+    }
+    EXPECT_EQ(text, printed(task, 2));
   }
-  EXPECT_EQ(text, printed(task, 2));
 }
 
 // What only pugixml writes is left to it, and nothing is appended.
