@@ -115,10 +115,9 @@ xml_node RowStream::parent() {
   return list_;
 }
 
-// A row made text at its depth in the document, by pugixml when it holds what only pugixml
-// writes.
+// A row made text at its depth in the document by pugixml, which prints a row as it is a little
+// faster than appendRowText.
 void appendRow(xml_node row, std::string& text) {
-  if (appendRowText(row, 2, text)) return;
   StringWriter writer(text);
   row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
 }
