@@ -5,7 +5,7 @@
 
 namespace marlowick::sim::xmlwrite {
 
-void Writer::writeResource(Element e, const json& resource, xml_node original, size_t index) {
+void Writer::writeResource(Element& e, const json& resource, xml_node original, size_t index) {
   std::string owner = "resource " + std::to_string(resourceUids_[index]);
   e.set("ID", std::to_string(index + 1));
   if (isBlank(resource)) {
@@ -49,7 +49,7 @@ void Writer::writeResources(xml_node original) {
     if (!resource.is_object()) badValue("resource " + std::to_string(row + 1), resource);
     long long uid = resourceUids_[row];
     xml_node was = heldRow(held, uid);
-    writeRow(was, "Resource", xmlorder::kResourceOrder, [&](Element e) {
+    writeRow(was, "Resource", xmlorder::kResourceOrder, [&](Element& e) {
       e.set("UID", std::to_string(uid));
       writeResource(e, resource, was, row);
     });
@@ -71,20 +71,21 @@ void JsonRows::assignments(size_t row, long long uid, std::vector<AssignmentValu
   }
 }
 
-void Writer::writeAssignment(Element e, const AssignmentValues& item, xml_node original,
+void Writer::writeAssignment(Element& e, const AssignmentValues& item, xml_node original,
                              long long task, const std::string& owner) {
   e.set("TaskUID", std::to_string(task));
   e.set("ResourceUID", std::to_string(item.resource));
   const json& work = item.work;
   const json& delay = item.delay;
-  double delayMinutes = durationValue(delay, owner + " delay").first;
-  double workMinutes = durationValue(work, owner + " work").first;
-  tenths(delayMinutes, owner + " delay", delay);
-  tenths(workMinutes, owner + " work", work);  // range checks
+  const std::string delayWhat = owner + " delay", workWhat = owner + " work";
+  double delayMinutes = durationValue(delay, delayWhat).first;
+  double workMinutes = durationValue(work, workWhat).first;
+  const long long delayTenths = tenths(delayMinutes, delayWhat, delay);
+  tenths(workMinutes, workWhat, work);  // range checks
   double heldDelay = static_cast<double>(parseInteger(textIn(e.find("Delay"))).value_or(0)) / 10;
   auto heldWork = units::isoMinutes(xml::trimSpace(textIn(e.find("Work"))));
   if (!original || amountAsHeld(minutesJson(heldDelay), false) != amountAsHeld(delay, false)) {
-    e.set("Delay", std::to_string(tenths(delayMinutes, owner + " delay", delay)));
+    e.set("Delay", std::to_string(delayTenths));
   }
   // Without a Work element the assignment was read with none.
   if (!original || (!heldWork && e.find("Work")) ||
@@ -147,7 +148,7 @@ void Writer::writeAssignments(xml_node original) {
       done.insert({*task, *resource});
       const std::string owner = "task " + std::to_string(*task) + " assignment";
       writeRow(held, "Assignment", xmlorder::kAssignmentOrder,
-               [&](Element e) { writeAssignment(e, *now, held, *task, owner); });
+               [&](Element& e) { writeAssignment(e, *now, held, *task, owner); });
     }
   }
   for (size_t row = 0; row < from_.tasks(); ++row) {

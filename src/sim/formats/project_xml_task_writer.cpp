@@ -74,7 +74,7 @@ std::optional<std::string> Writer::absentDate(const TaskValues& row, bool finish
   return formatIsoDate(defaultFinish(*date));
 }
 
-void Writer::writeTaskValues(Element task, const TaskValues& row, const std::string& owner) {
+void Writer::writeTaskValues(Element& task, const TaskValues& row, const std::string& owner) {
   bool summary = &row == &summaryValues_;
   writeInteger(task, "Type", row.type, 0);
   writeText(task, "WBS", row.wbs);
@@ -132,7 +132,7 @@ bool isBuiltIn(int32_t id) {
   return field && !field->custom;
 }
 
-void Writer::writeFields(Element row, const std::map<int32_t, std::string>& shown, int32_t family,
+void Writer::writeFields(Element& row, const std::map<int32_t, std::string>& shown, int32_t family,
                          const std::string& owner) {
   std::set<int32_t> done;
   // The values the document holds: kept while the row shows them so, else rewritten or dropped.
@@ -175,7 +175,7 @@ void Writer::writeFields(Element row, const std::map<int32_t, std::string>& show
 // the document wrote it; one the row changed is rewritten in the element's form, and one the row
 // no longer holds goes back to the field's default. A field at its default that the document
 // has no element for gets none.
-void Writer::writeElementFields(Element row, const std::map<int32_t, std::string>& shown,
+void Writer::writeElementFields(Element& row, const std::map<int32_t, std::string>& shown,
                                 int32_t family, const std::string& owner) {
   std::optional<long long> format;
   if (family == pjTask) format = parseInteger(textIn(row.find("DurationFormat")));
@@ -202,7 +202,7 @@ void Writer::writeElementFields(Element row, const std::map<int32_t, std::string
 
 // A percentage ("50%") is written as it is, in the percent lag format; other lags in tenths of a
 // minute.
-void writeLag(Element link, const json& lag, const std::string& what) {
+void writeLag(Element& link, const json& lag, const std::string& what) {
   std::string text = lag.is_string() ? std::string(xml::trimSpace(lag.get<std::string>())) : "";
   if (text.size() > 1 && text.back() == '%') {
     auto percent = parseInteger(std::string_view(text).substr(0, text.size() - 1));
@@ -226,7 +226,7 @@ json linkAsRead(xml_node link) {
           {"lag", amountAsHeld(read, true)}};
 }
 
-void Writer::writeLinks(Element task, const TaskValues& row, const std::string& owner) {
+void Writer::writeLinks(Element& task, const TaskValues& row, const std::string& owner) {
   // The row's links by predecessor, in order; the document's links take them one by one.
   std::multimap<long long, const LinkValues*> links;
   for (const LinkValues& link : row.predecessors) links.emplace(link.uid, &link);
@@ -296,7 +296,7 @@ std::vector<std::string> JsonRows::outlineNumbers() const {
 }
 
 // The file inserted at the task, as the reader takes it: a subproject with a name.
-void writeSubproject(Element task, const std::string& subproject) {
+void writeSubproject(Element& task, const std::string& subproject) {
   std::string_view flag = xml::trimSpace(textIn(task.find("IsSubproject")));
   std::string_view held = textIn(task.find("SubprojectName"));
   bool was = (flag == "1" || flag == "true") && !xml::trimSpace(held).empty();
@@ -321,7 +321,7 @@ void Writer::writeTasks(xml_node original) {
   // A document without a summary task gets one only when the summary task changed.
   if (held.count(0) || !summaryAsRead(original)) {
     taskValuesOf(summary_, "summary", summaryValues_);
-    writeRow(heldRow(held, 0), "Task", xmlorder::kTaskOrder, [&](Element summary) {
+    writeRow(heldRow(held, 0), "Task", xmlorder::kTaskOrder, [&](Element& summary) {
       summary.set("UID", "0");
       if (!held.count(0) || summary.find("ID")) summary.set("ID", "0");
       std::string name = optionalText(summary_, "name", "summary");
@@ -340,7 +340,7 @@ void Writer::writeTasks(xml_node original) {
     std::string owner = "task " + std::to_string(uid);
     from_.task(row, owner, task);
     xml_node was = heldRow(held, uid);
-    writeRow(was, "Task", xmlorder::kTaskOrder, [&](Element e) {
+    writeRow(was, "Task", xmlorder::kTaskOrder, [&](Element& e) {
       e.set("UID", std::to_string(uid));
       if (!was || e.find("ID")) e.set("ID", std::to_string(row + 1));
       if (task.blank) {

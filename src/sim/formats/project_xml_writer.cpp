@@ -54,7 +54,7 @@ void Writer::writeDefinitions(xml_node original) {
 std::optional<std::string> nameAsRead(xml_node root);
 std::optional<std::string> nameAsRead(const std::optional<std::string>& summaryName, xml_node root);
 
-void Writer::writeRoot(Element root, xml_node original) {
+void Writer::writeRoot(Element& root, xml_node original) {
   writeText(root, "Name", project_, "name", "project");
   std::string name = optionalText(summary_, "name", "summary");
   xml_node title = root.find("Title");
@@ -109,7 +109,7 @@ void Writer::writeRoot(Element root, xml_node original) {
 }
 
 void Writer::writeRow(xml_node held, std::string_view name, Order order,
-                      const std::function<void(Element)>& write) {
+                      const std::function<void(Element&)>& write) {
   xml_node list = rows_.parent();
   // Looking first pays where rows stay as they were read or change only in texts (a document
   // whose outline numbers are not the outline's); where they keep changing more, it is tried
@@ -123,7 +123,8 @@ void Writer::writeRow(xml_node held, std::string_view name, Order order,
       ~Reset() { flag = false; }
     } reset{lookOnly_};
     try {
-      write(element(held, order));
+      Element looked = element(held, order);
+      write(looked);
       if (!rows_.keep(held, &patches_)) throw WouldChange{};
       changedRows_ = 0;
       return;
@@ -134,7 +135,8 @@ void Writer::writeRow(xml_node held, std::string_view name, Order order,
   }
   xml_node node =
       held ? list.append_copy(held) : list.append_child((prefix_ + std::string(name)).c_str());
-  write(element(node, order));
+  Element written = element(node, order);
+  write(written);
 }
 
 void Writer::keepRow(xml_node held) {
@@ -202,7 +204,8 @@ void Writer::build(BuiltDocument& built) {
     fresh.set("CurrencyCode", "USD");
   }
   apart_ = rowsApart(root);
-  writeRoot(element(root, xmlorder::kProjectOrder), original);
+  Element top = element(root, xmlorder::kProjectOrder);
+  writeRoot(top, original);
   built.rows = std::move(rowTexts_);
   for (xml_node node = original ? original.next_sibling() : xml_node(); node;
        node = node.next_sibling()) {
@@ -224,11 +227,25 @@ const std::string& checkedText(const std::string& text, const std::string& owner
   return text;
 }
 
-// A text of a row of the State as its PROJECT object holds it: only when it is not empty.
-std::optional<std::string> givenText(const std::string& text, const std::string& owner,
-                                     const char* key) {
-  if (text.empty()) return std::nullopt;
-  return checkedText(text, owner, key);
+// A text of a row of the State as its PROJECT object holds it: only when it is not empty (into
+// the room the last row's text left).
+void putText(std::optional<std::string>& out, const std::string& text, const std::string& owner,
+             const char* key, bool always = false) {
+  if (text.empty() && !always) return out.reset();
+  checkedText(text, owner, key);
+  if (out) {
+    *out = text;
+  } else {
+    out.emplace(text);
+  }
+}
+
+void putInteger(std::optional<long long>& out, long long value, long long otherwise) {
+  if (value == otherwise) {
+    out.reset();
+  } else {
+    out = value;
+  }
 }
 
 // A project's own rows, each taken as its PROJECT object (as a file holds it) would give it.
@@ -238,22 +255,23 @@ class ModelRows : public ProjectRows {
   size_t tasks() const override { return project_.tasks.size(); }
   void task(size_t row, const std::string& owner, TaskValues& out) const override {
     const TaskRow& task = *project_.tasks[row];
-    out = TaskValues();
     out.blank = task.blank;
+    out.predecessors.clear();
+    out.fieldValues = nullptr;
+    out.shown = &task.fields;
     if (task.blank) return;
-    out.name = checkedText(task.name, owner, "name");
+    putText(out.name, task.name, owner, "name", true);
     out.outlineLevel = task.outlineLevel;
-    if (task.type != 0) out.type = task.type;
-    out.wbs = givenText(task.wbs, owner, "wbs");
-    if (task.priority != 500) out.priority = task.priority;
+    putInteger(out.type, task.type, 0);
+    putText(out.wbs, task.wbs, owner, "wbs");
+    putInteger(out.priority, task.priority, 500);
     out.start = formatIsoDate(task.start);
     out.finish = formatIsoDate(task.finish);
-    if (task.percentComplete != 0) out.percentComplete = task.percentComplete;
-    out.hyperlink = givenText(task.hyperlink, owner, "hyperlink");
-    out.hyperlinkAddress = givenText(task.hyperlinkAddress, owner, "hyperlinkAddress");
-    out.notes = givenText(task.notes, owner, "notes");
-    out.shown = &task.fields;
-    out.subproject = givenText(task.subproject, owner, "subproject");
+    putInteger(out.percentComplete, task.percentComplete, 0);
+    putText(out.hyperlink, task.hyperlink, owner, "hyperlink");
+    putText(out.hyperlinkAddress, task.hyperlinkAddress, owner, "hyperlinkAddress");
+    putText(out.notes, task.notes, owner, "notes");
+    putText(out.subproject, task.subproject, owner, "subproject");
     // Links to other projects' tasks have no place in the file.
     for (const auto& d : state_.dependenciesOf(task)) {
       if (d->to != &task || d->from->project != task.project) continue;

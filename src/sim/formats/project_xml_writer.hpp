@@ -308,7 +308,7 @@ inline long long optionalInteger(const json& row, const char* key, long long oth
 
 // A text value: kept when the document holds it already; an empty one the row does not give is
 // left out.
-inline void writeText(Element e, std::string_view name, const std::string& text,
+inline void writeText(Element& e, std::string_view name, const std::string& text,
                       bool given = false) {
   xml_node held = e.find(name);
   if (held ? std::string_view(textIn(held)) == text : text.empty() && !given) return;
@@ -319,37 +319,37 @@ inline void writeText(Element e, std::string_view name, const std::string& text,
   }
 }
 
-inline void writeText(Element e, std::string_view name, const json& row, const char* key,
+inline void writeText(Element& e, std::string_view name, const json& row, const char* key,
                       const std::string& owner) {
   writeText(e, name, optionalText(row, key, owner), row.contains(key));
 }
 
-inline void writeText(Element e, std::string_view name, const std::optional<std::string>& text) {
+inline void writeText(Element& e, std::string_view name, const std::optional<std::string>& text) {
   writeText(e, name, text ? *text : std::string(), text.has_value());
 }
 
 // A whole number: kept when the document holds it already; the default value the row does not
 // give is left out.
-inline void writeInteger(Element e, std::string_view name, long long value, long long otherwise,
+inline void writeInteger(Element& e, std::string_view name, long long value, long long otherwise,
                          bool given = false) {
   xml_node held = e.find(name);
   long long had = held ? parseInteger(textIn(held)).value_or(otherwise + 1) : otherwise;
   if (had != value || (!held && given)) e.set(name, std::to_string(value));
 }
 
-inline void writeInteger(Element e, std::string_view name, const json& row, const char* key,
+inline void writeInteger(Element& e, std::string_view name, const json& row, const char* key,
                          long long otherwise, const std::string& owner) {
   writeInteger(e, name, optionalInteger(row, key, otherwise, owner), otherwise, row.contains(key));
 }
 
-inline void writeInteger(Element e, std::string_view name, std::optional<long long> value,
+inline void writeInteger(Element& e, std::string_view name, std::optional<long long> value,
                          long long otherwise) {
   writeInteger(e, name, value.value_or(otherwise), otherwise, value.has_value());
 }
 
 // A date: kept when the document holds it already; one the document lacks is left out while it
 // is the date the application took for it (absentMeans).
-inline void writeDate(Element e, std::string_view name, const json& row, const char* key,
+inline void writeDate(Element& e, std::string_view name, const json& row, const char* key,
                       const std::string& owner,
                       const std::optional<std::string>& absentMeans = {}) {
   auto v = row.find(key);
@@ -360,7 +360,7 @@ inline void writeDate(Element e, std::string_view name, const json& row, const c
   e.set(name, date);
 }
 
-inline void writeDateValue(Element e, std::string_view name, const std::optional<json>& value,
+inline void writeDateValue(Element& e, std::string_view name, const std::optional<json>& value,
                            const std::string& owner, const char* key,
                            const std::optional<std::string>& absentMeans = {}) {
   if (!value) return;
@@ -543,27 +543,27 @@ class Writer {
 
  private:
   void contextOf();
-  void writeRoot(Element root, xml_node original);
+  void writeRoot(Element& root, xml_node original);
   void writeDefinitions(xml_node original);
   void writeTasks(xml_node original);
   void writeResources(xml_node original);
   void writeAssignments(xml_node original);
-  void writeTaskValues(Element task, const TaskValues& row, const std::string& owner);
+  void writeTaskValues(Element& task, const TaskValues& row, const std::string& owner);
   std::optional<std::string> absentDate(const TaskValues& row, bool finish, bool summary) const;
   bool summaryAsRead(xml_node original) const;
-  void writeFields(Element row, const std::map<int32_t, std::string>& shown, int32_t family,
+  void writeFields(Element& row, const std::map<int32_t, std::string>& shown, int32_t family,
                    const std::string& owner);
-  void writeElementFields(Element row, const std::map<int32_t, std::string>& shown, int32_t family,
+  void writeElementFields(Element& row, const std::map<int32_t, std::string>& shown, int32_t family,
                           const std::string& owner);
-  void writeLinks(Element task, const TaskValues& row, const std::string& owner);
-  void writeResource(Element resource, const json& row, xml_node original, size_t index);
-  void writeAssignment(Element assignment, const AssignmentValues& item, xml_node original,
+  void writeLinks(Element& task, const TaskValues& row, const std::string& owner);
+  void writeResource(Element& resource, const json& row, xml_node original, size_t index);
+  void writeAssignment(Element& assignment, const AssignmentValues& item, xml_node original,
                        long long task, const std::string& owner);
   // A row of a collection written by write: first only looked at when the document held it,
   // and then written as the document has it when nothing of it changes; else into a copy of it
   // (or a new row when it held none). write may run twice, so it changes nothing but the row.
   void writeRow(xml_node held, std::string_view name, Order order,
-                const std::function<void(Element)>& write);
+                const std::function<void(Element&)>& write);
   // A row of the document written as it holds it.
   void keepRow(xml_node held);
   Element element(xml_node node, Order order) {
