@@ -122,10 +122,17 @@ void Writer::writeAssignments(xml_node original) {
   for (size_t row = 0; row < resourceUids_.size(); ++row) resources.insert(resourceUids_[row]);
   // Every assignment the rows hold is checked before any is written.
   std::vector<AssignmentValues> items;
-  for (const auto& [uid, row] : taskRows) from_.assignments(row, uid, items);
+  if (from_.assignmentsChecked()) {
+    for (const auto& [uid, row] : taskRows) from_.assignments(row, uid, items);
+  }
   long long largest = 0;
-  // The assignments written from the document's rows, by task and resource.
-  std::set<std::pair<long long, long long>> done;
+  // By task: the resources of its assignments written from the document's rows, and how many of
+  // the assignments of the row looked at that leaves out of the new ones.
+  struct Done {
+    std::vector<long long> resources;
+    size_t row = 0, assignments = 0, covered = 0;
+  };
+  std::unordered_map<long long, Done> done;
   if (original) {
     for (xml_node held = original.first_child(); held; held = held.next_sibling()) {
       if (held.type() != pugi::node_element) continue;
@@ -145,7 +152,16 @@ void Writer::writeAssignments(xml_node original) {
       from_.assignments(taskRow->second, *task, items);
       const AssignmentValues* now = assignmentTo(items, *resource);
       if (!now) continue;  // unassigned since
-      done.insert({*task, *resource});
+      Done& row = done[*task];
+      if (std::find(row.resources.begin(), row.resources.end(), *resource) == row.resources.end()) {
+        row.resources.push_back(*resource);
+        row.row = taskRow->second;
+        row.assignments = items.size();
+        row.covered +=
+            static_cast<size_t>(std::count_if(items.begin(), items.end(), [&](const auto& item) {
+              return item.resource == *resource;
+            }));
+      }
       const std::string owner = "task " + std::to_string(*task) + " assignment";
       writeRow(held, "Assignment", xmlorder::kAssignmentOrder,
                [&](Element& e) { writeAssignment(e, *now, held, *task, owner); });
@@ -154,9 +170,16 @@ void Writer::writeAssignments(xml_node original) {
   for (size_t row = 0; row < from_.tasks(); ++row) {
     if (from_.blankTask(row)) continue;
     long long task = taskUids_[row];
+    auto written = done.find(task);
+    if (written != done.end() && written->second.row == row &&
+        written->second.covered == written->second.assignments)
+      continue;
     from_.assignments(row, task, items);
     for (const AssignmentValues& item : items) {
-      if (done.count({task, item.resource})) continue;
+      if (written != done.end() &&
+          std::find(written->second.resources.begin(), written->second.resources.end(),
+                    item.resource) != written->second.resources.end())
+        continue;
       Element e = newChild(rows_.parent(), "Assignment", xmlorder::kAssignmentOrder);
       e.set("UID", std::to_string(++largest));
       writeAssignment(e, item, xml_node(), task, "task " + std::to_string(task) + " assignment");

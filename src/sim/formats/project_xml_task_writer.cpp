@@ -217,13 +217,16 @@ void writeLag(Element& link, const json& lag, const std::string& what) {
 }
 
 // The link as the application held it when it read the document.
-json linkAsRead(xml_node link) {
+struct LinkAsRead {
+  long long type;
+  json lag;
+};
+LinkAsRead linkAsRead(xml_node link) {
   long long lag = parseInteger(textIn(childNamed(link, "LinkLag"))).value_or(0);
   long long format = parseInteger(textIn(childNamed(link, "LagFormat"))).value_or(7);
   json read = format == 19 || format == 20 ? json(std::to_string(lag) + "%")
                                            : minutesJson(static_cast<double>(lag) / 10);
-  return {{"type", parseInteger(textIn(childNamed(link, "Type"))).value_or(1)},
-          {"lag", amountAsHeld(read, true)}};
+  return {parseInteger(textIn(childNamed(link, "Type"))).value_or(1), amountAsHeld(read, true)};
 }
 
 void Writer::writeLinks(Element& task, const TaskValues& row, const std::string& owner) {
@@ -249,8 +252,8 @@ void Writer::writeLinks(Element& task, const TaskValues& row, const std::string&
     const LinkValues& current = *now->second;
     done.insert(now->second);
     links.erase(now);
-    json read = linkAsRead(link);
-    if (read["type"] == current.type && read["lag"] == amountAsHeld(current.lag, true)) continue;
+    LinkAsRead read = linkAsRead(link);
+    if (read.type == current.type && read.lag == amountAsHeld(current.lag, true)) continue;
     Element e = element(link, xmlorder::kPredecessorLinkOrder);
     e.set("Type", std::to_string(current.type));
     writeLag(e, current.lag, owner + " lag");

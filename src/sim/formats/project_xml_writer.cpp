@@ -294,6 +294,7 @@ class ModelRows : public ProjectRows {
       made.delay = variantToJson(a->delay);
     }
   }
+  bool assignmentsChecked() const override { return false; }
   size_t resources() const override { return project_.resources.size(); }
   const json& resource(size_t row, json& slot) const override {
     return slot = resourceJson(*project_.resources[row], true);

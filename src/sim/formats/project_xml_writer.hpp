@@ -492,6 +492,8 @@ class ProjectRows {
   virtual bool blankTask(size_t row) const = 0;
   // The assignments of the task of that unique ID (none for a blank row).
   virtual void assignments(size_t row, long long uid, std::vector<AssignmentValues>& out) const = 0;
+  // Whether the assignments can be refused as they are taken (a PROJECT object's can).
+  virtual bool assignmentsChecked() const { return true; }
   virtual size_t resources() const = 0;
   virtual const json& resource(size_t row, json& slot) const = 0;
   // The unique IDs of the rows, and the outline number of each task ("" for a blank one).
