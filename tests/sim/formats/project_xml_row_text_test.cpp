@@ -32,8 +32,8 @@ TEST(ProjectXmlRowText, IsWhatPugixmlPrints) {
   const char* const kRows[] = {
       "<Task/>",
       "<Task><UID>1</UID><Name>Pumps &amp; valves &lt;A&gt; \"q\" 'a'</Name></Task>",
-      "<Task><Name></Name><Notes/><ExtendedAttribute><FieldID>1</FieldID><Value>x</Value>"
-      "</ExtendedAttribute></Task>",
+      ("<Task><Name></Name><Notes/><ExtendedAttribute><FieldID>1</FieldID><Value>x</Value>"
+       "</ExtendedAttribute></Task>"),
       "<Task a=\"1 &amp; &lt; &gt; &quot; '\" b='x'><UID>2</UID></Task>",
       "<Task>text<UID>3</UID>more<Name>n</Name></Task>",
       "<Task><A>lead<B><C>deep</C></B></A><D>line\nfeed\ttab</D><E> </E></Task>",
