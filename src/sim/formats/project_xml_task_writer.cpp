@@ -79,8 +79,10 @@ void Writer::writeTaskValues(Element& task, const TaskValues& row, const std::st
   writeInteger(task, "Type", row.type, 0);
   writeText(task, "WBS", row.wbs);
   writeInteger(task, "Priority", row.priority, 500);
-  writeDateValue(task, "Start", row.start, owner, "start", absentDate(row, false, summary));
-  writeDateValue(task, "Finish", row.finish, owner, "finish", absentDate(row, true, summary));
+  writeDateValue(task, "Start", row.start, owner, "start",
+                 [&] { return absentDate(row, false, summary); });
+  writeDateValue(task, "Finish", row.finish, owner, "finish",
+                 [&] { return absentDate(row, true, summary); });
   writeInteger(task, "PercentComplete", row.percentComplete, 0);
   writeText(task, "Hyperlink", row.hyperlink);
   writeText(task, "HyperlinkAddress", row.hyperlinkAddress);
@@ -136,13 +138,7 @@ void Writer::writeFields(Element& row, const std::map<int32_t, std::string>& sho
                          const std::string& owner) {
   std::set<int32_t> done;
   // The values the document holds: kept while the row shows them so, else rewritten or dropped.
-  std::vector<xml_node> attributes;
-  for (xml_node child = row.node().first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && xml::localName(child) == "ExtendedAttribute") {
-      attributes.push_back(child);
-    }
-  }
-  for (xml_node attribute : attributes) {
+  for (xml_node attribute : row.children("ExtendedAttribute")) {
     auto id = fieldIdOf(attribute);
     if (!id || isBuiltIn(*id)) continue;  // not the application's: kept
     auto read = shownAsRead(*id, textIn(childNamed(attribute, "Value")));
@@ -234,13 +230,7 @@ void Writer::writeLinks(Element& task, const TaskValues& row, const std::string&
   std::multimap<long long, const LinkValues*> links;
   for (const LinkValues& link : row.predecessors) links.emplace(link.uid, &link);
   std::set<const LinkValues*> done;
-  std::vector<xml_node> held;
-  for (xml_node child = task.node().first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_element && xml::localName(child) == "PredecessorLink") {
-      held.push_back(child);
-    }
-  }
-  for (xml_node link : held) {
+  for (xml_node link : task.children("PredecessorLink")) {
     std::string_view cross = xml::trimSpace(textIn(childNamed(link, "CrossProject")));
     if (cross == "1" || cross == "true") continue;  // to another project's task: kept
     auto uid = parseInteger(textIn(childNamed(link, "PredecessorUID")));

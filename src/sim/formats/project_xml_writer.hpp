@@ -4,6 +4,7 @@
 // each refusing a value the format has no place for; elements written in the schema's order;
 // and the Writer itself.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -219,6 +220,14 @@ class Element {
     }
     return {};
   }
+  // Every child of that local name, in the document's order.
+  std::vector<xml_node> children(std::string_view name) const {
+    std::vector<xml_node> out;
+    for (const auto& [local, child] : index()) {
+      if (local == name) out.push_back(child);
+    }
+    return out;
+  }
 
   // A new child in its place: after the last child that comes before it in the schema.
   xml_node insert(std::string_view name) {
@@ -360,14 +369,23 @@ inline void writeDate(Element& e, std::string_view name, const json& row, const 
   e.set(name, date);
 }
 
-inline void writeDateValue(Element& e, std::string_view name, const std::optional<json>& value,
-                           const std::string& owner, const char* key,
-                           const std::optional<std::string>& absentMeans = {}) {
+// The same for a date given or not; absentMeans() gives the date the application took for one the
+// document lacks.
+template <typename Absent>
+void writeDateValue(Element& e, std::string_view name, const std::optional<json>& value,
+                    const std::string& owner, const char* key, const Absent& absentMeans) {
   if (!value) return;
-  std::string date = dateValue(*value, owner + " " + key);
-  xml_node held = e.find(name);
-  if (held ? normalDate(textIn(held)) == date : absentMeans == date) return;
-  e.set(name, date);
+  std::array<char, 19> date, had;
+  if (!value->is_string() || !normalDate(value->get_ref<const std::string&>(), date)) {
+    badValue(owner + " " + key, *value);
+  }
+  const std::string_view text(date.data(), date.size());
+  if (xml_node held = e.find(name)) {
+    if (normalDate(textIn(held), had) && had == date) return;
+  } else if (std::optional<std::string> absent = absentMeans(); absent == text) {
+    return;
+  }
+  e.set(name, std::string(text));
 }
 
 // The rows of a collection in the document, by UID.
