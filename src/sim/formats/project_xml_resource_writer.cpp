@@ -77,7 +77,7 @@ void Writer::writeAssignment(Element& e, const AssignmentValues& item, xml_node 
   e.set("ResourceUID", std::to_string(item.resource));
   const json& work = item.work;
   const json& delay = item.delay;
-  const std::string delayWhat = owner + " delay", workWhat = owner + " work";
+  const Named delayWhat{owner, "delay"}, workWhat{owner, "work"};
   double delayMinutes = durationValue(delay, delayWhat).first;
   double workMinutes = durationValue(work, workWhat).first;
   const long long delayTenths = tenths(delayMinutes, delayWhat, delay);
@@ -95,7 +95,7 @@ void Writer::writeAssignment(Element& e, const AssignmentValues& item, xml_node 
   // A number, or one tagged with its type ({"Double": 2.0}, as the state saves an integral
   // Double).
   const json& given = item.units;
-  double units = unitsValue(given, owner + " units");
+  double units = unitsValue(given, Named{owner, "units"});
   auto heldUnits = parseNumber(textIn(e.find("Units")));
   if (heldUnits ? *heldUnits != units : units != 1) {
     bool whole = units == std::floor(units) && std::fabs(units) < 9e15;
@@ -115,7 +115,9 @@ const AssignmentValues* assignmentTo(const std::vector<AssignmentValues>& items,
 void Writer::writeAssignments(xml_node original) {
   // The rows the state holds, and the resources.
   std::unordered_map<long long, size_t> taskRows;
+  taskRows.reserve(from_.tasks());
   std::unordered_set<long long> resources = {0, kUnassigned};
+  resources.reserve(resourceUids_.size() + 2);
   for (size_t row = 0; row < from_.tasks(); ++row) {
     if (!from_.blankTask(row)) taskRows[taskUids_[row]] = row;
   }
@@ -129,10 +131,15 @@ void Writer::writeAssignments(xml_node original) {
   // By task: the resources of its assignments written from the document's rows, and how many of
   // the assignments of the row looked at that leaves out of the new ones.
   struct Done {
-    std::vector<long long> resources;
+    long long first = 0;
+    std::vector<long long> others;
     size_t row = 0, assignments = 0, covered = 0;
+    bool has(long long resource) const {
+      return resource == first || std::find(others.begin(), others.end(), resource) != others.end();
+    }
   };
   std::unordered_map<long long, Done> done;
+  done.reserve(taskRows.size());
   if (original) {
     for (xml_node held = original.first_child(); held; held = held.next_sibling()) {
       if (held.type() != pugi::node_element) continue;
@@ -152,9 +159,14 @@ void Writer::writeAssignments(xml_node original) {
       from_.assignments(taskRow->second, *task, items);
       const AssignmentValues* now = assignmentTo(items, *resource);
       if (!now) continue;  // unassigned since
-      Done& row = done[*task];
-      if (std::find(row.resources.begin(), row.resources.end(), *resource) == row.resources.end()) {
-        row.resources.push_back(*resource);
+      auto [at, made] = done.try_emplace(*task);
+      Done& row = at->second;
+      if (made || !row.has(*resource)) {
+        if (made) {
+          row.first = *resource;
+        } else {
+          row.others.push_back(*resource);
+        }
         row.row = taskRow->second;
         row.assignments = items.size();
         row.covered +=
@@ -176,10 +188,7 @@ void Writer::writeAssignments(xml_node original) {
       continue;
     from_.assignments(row, task, items);
     for (const AssignmentValues& item : items) {
-      if (written != done.end() &&
-          std::find(written->second.resources.begin(), written->second.resources.end(),
-                    item.resource) != written->second.resources.end())
-        continue;
+      if (written != done.end() && written->second.has(item.resource)) continue;
       Element e = newChild(rows_.parent(), "Assignment", xmlorder::kAssignmentOrder);
       e.set("UID", std::to_string(++largest));
       writeAssignment(e, item, xml_node(), task, "task " + std::to_string(task) + " assignment");

@@ -99,7 +99,15 @@ inline std::string dateValue(const json& value, const std::string& what) {
 }
 
 // Minutes and lag format of a number (minutes) or a duration text ("2d", "1.5eh", "30m").
-inline std::pair<double, int> durationValue(const json& value, const std::string& what) {
+// What a value is called in a refusal, made only for one: the owner's name and the key.
+struct Named {
+  const std::string& owner;
+  const char* key;
+  operator std::string() const { return owner + " " + key; }
+};
+
+template <typename What>
+std::pair<double, int> durationValue(const json& value, const What& what) {
   if (value.is_number()) return {value.get<double>(), 7};
   if (!value.is_string()) badValue(what, value);
   std::string_view text = xml::trimSpace(value.get_ref<const std::string&>());
@@ -116,7 +124,8 @@ inline std::pair<double, int> durationValue(const json& value, const std::string
   badValue(what, value);
 }
 
-inline double unitsValue(const json& value, const std::string& what) {
+template <typename What>
+double unitsValue(const json& value, const What& what) {
   try {
     if (auto units = assignmentUnits(variantFromJson(value, ""))) return *units;
   } catch (const std::invalid_argument&) {
@@ -124,7 +133,8 @@ inline double unitsValue(const json& value, const std::string& what) {
   badValue(what, value);
 }
 
-inline long long tenths(double minutes, const std::string& what, const json& value) {
+template <typename What>
+long long tenths(double minutes, const What& what, const json& value) {
   if (!std::isfinite(minutes) || std::fabs(minutes) > 1e12) badValue(what, value);
   return std::llround(minutes * 10);
 }
@@ -392,6 +402,9 @@ void writeDateValue(Element& e, std::string_view name, const std::optional<json>
 inline std::unordered_map<long long, xml_node> rowsByUid(xml_node list) {
   std::unordered_map<long long, xml_node> rows;
   if (!list) return rows;
+  size_t count = 0;
+  for (xml_node row = list.first_child(); row; row = row.next_sibling()) ++count;
+  rows.reserve(count);
   for (xml_node row = list.first_child(); row; row = row.next_sibling()) {
     if (row.type() != pugi::node_element) continue;
     if (auto uid = parseInteger(textIn(childNamed(row, "UID")))) rows.emplace(*uid, row);
