@@ -300,6 +300,7 @@ class Element {
   const Index& index() const {
     if (!index_) {
       index_ = std::make_shared<Index>();
+      index_->reserve(32);
       for (xml_node child = node_.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) index_->emplace_back(xml::localName(child), child);
       }
