@@ -52,9 +52,10 @@ std::string formatProjectXml(const nlohmann::json& project, const xml::Document*
 // raises) and the project's values let go; the producer puts out its text piece by piece.
 TextProducer projectXmlText(nlohmann::json&& project, const xml::Document* source);
 // The same for a project of the State, into a copy of the document it was opened from: its
-// values are head (projectHead, as a file holds them), its rows are taken from the project one at
-// a time (each made the row of a PROJECT object only while it is written), with no PROJECT object
-// of the whole project. The producer holds neither.
+// values are head (projectHead, as a file holds them), its tasks and assignments are taken
+// straight from the project's rows one at a time (its resources each made the row of a PROJECT
+// object while it is written), with no PROJECT object of the whole project. The producer holds
+// neither.
 TextProducer projectXmlText(const State& state, const ProjectData& project,
                             const nlohmann::json& head);
 

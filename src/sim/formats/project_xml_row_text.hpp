@@ -1,8 +1,9 @@
 #pragma once
 // A row of a project XML document made text as pugixml prints it (a tab per level, the default
 // format), without a writer object or a copy of the row: elements, their attributes and their
-// text, escaped as pugixml escapes them. A row holding anything else (a comment, CDATA, a
-// processing instruction) is left to pugixml.
+// text, escaped as pugixml escapes them. It writes the rows of the opened document that change
+// only in texts, with the new texts in place, so that they need not be copied to be changed. A
+// row holding anything else (a comment, CDATA, a processing instruction) is left to pugixml.
 #include <string>
 #include <utility>
 #include <vector>
