@@ -136,7 +136,8 @@ bool isBuiltIn(int32_t id) {
 
 void Writer::writeFields(Element& row, const std::map<int32_t, std::string>& shown, int32_t family,
                          const std::string& owner) {
-  std::set<int32_t> done;
+  // The fields the document's values are for (a row holds a few).
+  std::vector<int32_t> done;
   // The values the document holds: kept while the row shows them so, else rewritten or dropped.
   for (xml_node attribute : row.children("ExtendedAttribute")) {
     auto id = fieldIdOf(attribute);
@@ -144,7 +145,7 @@ void Writer::writeFields(Element& row, const std::map<int32_t, std::string>& sho
     auto read = shownAsRead(*id, textIn(childNamed(attribute, "Value")));
     auto now = shown.find(*id);
     if (!read && now == shown.end()) continue;  // not the application's: kept
-    done.insert(*id);
+    done.push_back(*id);
     if (now != shown.end() && read == now->second) continue;
     if (now == shown.end()) {
       row.removeChild(attribute);
@@ -158,7 +159,7 @@ void Writer::writeFields(Element& row, const std::map<int32_t, std::string>& sho
   writeElementFields(row, shown, family, owner);
   for (const auto& [id, text] : shown) {
     const ElementField* own = xmlfields::elementFieldById(family, id);
-    if (done.count(id) || own || isBuiltIn(id)) continue;
+    if (std::find(done.begin(), done.end(), id) != done.end() || own || isBuiltIn(id)) continue;
     XmlFieldValue form = xmlForm(id, text);
     Element attribute = element(row.insert("ExtendedAttribute"), xmlorder::kFieldValueOrder);
     attribute.set("FieldID", std::to_string(id));
