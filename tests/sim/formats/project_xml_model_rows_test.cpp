@@ -4,7 +4,10 @@
 // went in: the next save still starts from it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -113,6 +116,34 @@ TEST(ProjectXmlModelRows, SavesAsItsProjectObjectAndLeavesTheOpenedDocumentWhole
     }
   }
   EXPECT_GT(files, 10u);
+}
+
+// Rows that change only in their texts are written from the opened document with the new texts
+// in place; one that also holds what only pugixml prints (a comment) is copied and changed as
+// before. Either way the saved row has its new name and keeps everything else it held.
+TEST(ProjectXmlModelRows, RowsChangedInTheirTextsKeepWhatTheyHeld) {
+  const fs::path dir = fs::temp_directory_path() / ("model_rows_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "texts.xml").string();
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<Project xmlns="http://schemas.microsoft.com/project"><Name>texts.xml</Name><Tasks>
+<Task><UID>1</UID><ID>1</ID><Name>Plain</Name><OutlineLevel>1</OutlineLevel><Kept>a</Kept></Task>
+<Task><UID>2</UID><ID>2</ID><Name>Noted</Name><!-- keep me --><OutlineLevel>1</OutlineLevel></Task>
+</Tasks></Project>)";
+  State state;
+  std::shared_ptr<ProjectData> p = loadDocumentFile(state, path, true);
+  const std::string opened = treeText(*p->source);
+  p->tasks[0]->name = "Plain & <new>";
+  p->tasks[1]->name = "Noted \"again\"";
+  const std::string saved = modelText(state, *p);
+  EXPECT_NE(saved.find("<Name>Plain &amp; &lt;new&gt;</Name>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<Kept>a</Kept>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<Name>Noted \"again\"</Name>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<!-- keep me -->"), std::string::npos) << saved;
+  EXPECT_EQ(saved, objectText(state, *p));
+  EXPECT_EQ(treeText(*p->source), opened);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 }  // namespace
