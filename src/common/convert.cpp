@@ -137,6 +137,9 @@ std::string formatDouble(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d < 0 ? "-Infinity" : "Infinity";
   if (d == 0.0) return "0";
+  // A whole number of at most 15 digits is its digits (the common case, made without the
+  // scientific form below).
+  if (std::fabs(d) < 1e15 && d == std::trunc(d)) return std::to_string(static_cast<long long>(d));
   // 15 significant digits, rounded: "d.ddddddddddddddde±x".
   char buf[32];
   char* end =

@@ -110,6 +110,24 @@ Date fromParts(const DateParts& p) {
 
 std::string formatIsoDate(Date d) {
   DateParts p = toParts(d);
+  // The usual dates without a format call: saving writes two for every task.
+  auto inRange = [](int value, int most) { return value >= 0 && value <= most; };
+  if (inRange(p.year, 9999) && inRange(p.month, 99) && inRange(p.day, 99) && inRange(p.hour, 99) &&
+      inRange(p.minute, 99) && inRange(p.second, 99)) {
+    std::string text = "0000-00-00T00:00:00";
+    auto put = [&](size_t at, int value, int digits) {
+      for (int i = digits - 1; i >= 0; --i, value /= 10) {
+        text[at + static_cast<size_t>(i)] = static_cast<char>('0' + value % 10);
+      }
+    };
+    put(0, p.year, 4);
+    put(5, p.month, 2);
+    put(8, p.day, 2);
+    put(11, p.hour, 2);
+    put(14, p.minute, 2);
+    put(17, p.second, 2);
+    return text;
+  }
   char buf[48];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour,
                 p.minute, p.second);

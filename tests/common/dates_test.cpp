@@ -68,6 +68,10 @@ TEST(FormatIsoDate, RoundsToTheNearestSecond) {
       {-0.5, "1899-12-30T12:00:00"},
       {-1.9999999, "1899-12-30T00:00:00"},
       {0.0, "1899-12-30T00:00:00"},
+      // The ends of four-digit years, and a date past them.
+      {-657434.0, "0100-01-01T00:00:00"},
+      {2958465 + 86399.0 / 86400, "9999-12-31T23:59:59"},
+      {2958466.0, "10000-01-01T00:00:00"},
   };
   for (const IsoCase& c : cases) EXPECT_EQ(formatIsoDate(Date{c.serial}), c.iso) << c.serial;
 }

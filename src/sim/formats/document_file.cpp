@@ -130,20 +130,29 @@ XmlProject readDocumentFile(const std::string& path, Disk& disk, XmlProjectSink*
   return document;
 }
 
+void nameForFile(json& project, const std::string& path) {
+  if (project.is_object()) {
+    project["name"] = lastPart(path);
+    project.erase("fullName");
+    project.erase("window");
+  }
+}
+
+void writeXmlDocumentFile(const std::string& path, Disk& disk,
+                          const std::function<TextProducer()>& text) {
+  if (!projectXmlSupported()) {
+    throw AutomationError(kFileError, "cannot write " + path +
+                                          ": this build of the simulated application has no "
+                                          "project XML format; save as .mpp instead");
+  }
+  disk.writeProduced(path, text());
+}
+
 void writeDocumentFile(json named, const xml::Document* source, const std::string& path,
                        Disk& disk) {
-  if (named.is_object()) {
-    named["name"] = lastPart(path);
-    named.erase("fullName");
-    named.erase("window");
-  }
+  nameForFile(named, path);
   if (isXmlFileName(path)) {
-    if (!projectXmlSupported()) {
-      throw AutomationError(kFileError, "cannot write " + path +
-                                            ": this build of the simulated application has no "
-                                            "project XML format; save as .mpp instead");
-    }
-    disk.writeProduced(path, projectXmlText(std::move(named), source));
+    writeXmlDocumentFile(path, disk, [&] { return projectXmlText(std::move(named), source); });
   } else {
     std::string text;
     try {

@@ -28,6 +28,13 @@ XmlProject readDocumentFile(const std::string& path, Disk& disk = *localDisk(),
 // has been turned into the document.
 void writeDocumentFile(nlohmann::json project, const xml::Document* source, const std::string& path,
                        Disk& disk = *localDisk());
+// The project's values as the file of that name holds them: its name the file's last part, no
+// full name and no window.
+void nameForFile(nlohmann::json& project, const std::string& path);
+// The project XML text text() gives, as the file (refused by name in a build without the format,
+// before text() is called).
+void writeXmlDocumentFile(const std::string& path, Disk& disk,
+                          const std::function<TextProducer()>& text);
 
 // The text as the whole content of the file, or the old content left whole: written to a
 // temporary file beside it, flushed to disk, and renamed over it. The text is written in chunks of

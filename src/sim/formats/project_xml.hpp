@@ -18,6 +18,8 @@ namespace marlowick::sim {
 namespace xml {
 struct Document;  // a parsed document (xml_document.hpp)
 }
+class State;
+struct ProjectData;
 
 // False when the simulated application is built without the XML format.
 bool projectXmlSupported();
@@ -49,6 +51,13 @@ std::string formatProjectXml(const nlohmann::json& project, const xml::Document*
 // The same for saving large projects: the document is built here (raising what formatting
 // raises) and the project's values let go; the producer puts out its text piece by piece.
 TextProducer projectXmlText(nlohmann::json&& project, const xml::Document* source);
+// The same for a project of the State, into a copy of the document it was opened from: its
+// values are head (projectHead, as a file holds them), its tasks and assignments are taken
+// straight from the project's rows one at a time (its resources each made the row of a PROJECT
+// object while it is written), with no PROJECT object of the whole project. The producer holds
+// neither.
+TextProducer projectXmlText(const State& state, const ProjectData& project,
+                            const nlohmann::json& head);
 
 // The calendar of the project a document holds (the standard one without the XML format).
 Calendar projectCalendar(const xml::Document& document);

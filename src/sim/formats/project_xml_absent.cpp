@@ -26,6 +26,9 @@ XmlProject readProjectXmlInto(std::string, const std::string& subject, XmlProjec
 }
 std::string formatProjectXml(const nlohmann::json&, const xml::Document*) { absent("the project"); }
 TextProducer projectXmlText(nlohmann::json&&, const xml::Document*) { absent("the project"); }
+TextProducer projectXmlText(const State&, const ProjectData&, const nlohmann::json&) {
+  absent("the project");
+}
 nlohmann::json readProjectXml(const std::string& path) { absent(path); }
 Calendar projectCalendar(const xml::Document&) { return Calendar::standard(); }
 

@@ -1,9 +1,11 @@
 // Writing resources and assignments into a project XML document.
+#include <unordered_set>
+
 #include "sim/formats/project_xml_writer.hpp"
 
 namespace marlowick::sim::xmlwrite {
 
-void Writer::writeResource(Element e, const json& resource, xml_node original, size_t index) {
+void Writer::writeResource(Element& e, const json& resource, xml_node original, size_t index) {
   std::string owner = "resource " + std::to_string(resourceUids_[index]);
   e.set("ID", std::to_string(index + 1));
   if (isBlank(resource)) {
@@ -29,42 +31,61 @@ void Writer::writeResource(Element e, const json& resource, xml_node original, s
   }
   writeText(e, "EmailAddress", resource, "email", owner);
   auto fields = resource.find("fields");
-  writeFields(e, fields == resource.end() ? json::object() : *fields, pjResource, owner);
+  writeFields(
+      e,
+      shownFields(fields == resource.end() ? json::object() : *fields, pjResource, titles_, owner),
+      pjResource, owner);
 }
 
 void Writer::writeResources(xml_node original) {
   auto held = rowsByUid(original);
   // The unnamed placeholder (UID 0) is not the application's row; it stays.
   if (auto placeholder = held.find(0); placeholder != held.end()) {
-    rows_.parent().append_copy(placeholder->second);
+    keepRow(placeholder->second);
   }
-  const json& resources = listOf(project_, "resources");
-  for (size_t row = 0; row < resources.size(); ++row) {
-    const json& resource = resources[row];
+  for (size_t row = 0; row < from_.resources(); ++row) {
+    json slot;
+    const json& resource = from_.resource(row, slot);
     if (!resource.is_object()) badValue("resource " + std::to_string(row + 1), resource);
     long long uid = resourceUids_[row];
-    Element e =
-        rowElement(rows_.parent(), held, uid, "Resource", xmlorder::kResourceOrder, prefix_);
-    writeResource(e, resource, held.count(uid) ? held[uid] : xml_node(), row);
+    xml_node was = heldRow(held, uid);
+    writeRow(was, "Resource", xmlorder::kResourceOrder, [&](Element& e) {
+      e.set("UID", std::to_string(uid));
+      writeResource(e, resource, was, row);
+    });
   }
 }
 
-void Writer::writeAssignment(Element e, const json& item, xml_node original, long long task,
-                             const std::string& owner) {
-  if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
-  long long resource = integerValue(item["resource"], owner + " resource");
+void JsonRows::assignments(size_t row, long long uid, std::vector<AssignmentValues>& out) const {
+  out.clear();
+  const json& items = listOf(listOf(project_, "tasks")[row], "assignments");
+  if (items.empty()) return;
+  const std::string owner = "task " + std::to_string(uid) + " assignment";
+  for (const json& item : items) {
+    if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
+    AssignmentValues& made = out.emplace_back();
+    made.resource = integerValue(item["resource"], owner + " resource");
+    made.units = item.value("units", json(1));
+    made.work = item.value("work", json(0));
+    made.delay = item.value("delay", json(0));
+  }
+}
+
+void Writer::writeAssignment(Element& e, const AssignmentValues& item, xml_node original,
+                             long long task, const std::string& owner) {
   e.set("TaskUID", std::to_string(task));
-  e.set("ResourceUID", std::to_string(resource));
-  const json work = item.value("work", json(0));
-  const json delay = item.value("delay", json(0));
-  double delayMinutes = durationValue(delay, owner + " delay").first;
-  double workMinutes = durationValue(work, owner + " work").first;
-  tenths(delayMinutes, owner + " delay", delay);
-  tenths(workMinutes, owner + " work", work);  // range checks
+  e.set("ResourceUID", std::to_string(item.resource));
+  const json& work = item.work;
+  const json& delay = item.delay;
+  const Named delayWhat{owner, "delay"}, workWhat{owner, "work"};
+  double delayMinutes = durationValue(delay, delayWhat).first;
+  double workMinutes = durationValue(work, workWhat).first;
+  const long long delayTenths = tenths(delayMinutes, delayWhat, delay);
+  tenths(workMinutes, workWhat, work);  // range checks
   double heldDelay = static_cast<double>(parseInteger(textIn(e.find("Delay"))).value_or(0)) / 10;
   auto heldWork = units::isoMinutes(xml::trimSpace(textIn(e.find("Work"))));
   if (!original || amountAsHeld(minutesJson(heldDelay), false) != amountAsHeld(delay, false)) {
-    e.set("Delay", std::to_string(tenths(delayMinutes, owner + " delay", delay)));
+    e.set("Delay", std::to_string(delayTenths));
   }
   // Without a Work element the assignment was read with none.
   if (!original || (!heldWork && e.find("Work")) ||
@@ -73,8 +94,8 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
   }
   // A number, or one tagged with its type ({"Double": 2.0}, as the state saves an integral
   // Double).
-  const json given = item.value("units", json(1));
-  double units = unitsValue(given, owner + " units");
+  const json& given = item.units;
+  double units = unitsValue(given, Named{owner, "units"});
   auto heldUnits = parseNumber(textIn(e.find("Units")));
   if (heldUnits ? *heldUnits != units : units != 1) {
     bool whole = units == std::floor(units) && std::fabs(units) < 9e15;
@@ -82,25 +103,43 @@ void Writer::writeAssignment(Element e, const json& item, xml_node original, lon
   }
 }
 
+// The last of the task's assignments to the resource, if any.
+const AssignmentValues* assignmentTo(const std::vector<AssignmentValues>& items,
+                                     long long resource) {
+  for (auto at = items.rbegin(); at != items.rend(); ++at) {
+    if (at->resource == resource) return &*at;
+  }
+  return nullptr;
+}
+
 void Writer::writeAssignments(xml_node original) {
-  // The rows the state holds, and what each assignment of theirs is.
+  // The rows the state holds, and the resources.
   std::unordered_map<long long, size_t> taskRows;
-  std::set<long long> resources = {0, kUnassigned};
-  const json& tasks = listOf(project_, "tasks");
-  for (size_t row = 0; row < tasks.size(); ++row) {
-    if (!isBlank(tasks[row])) taskRows[taskUids_[row]] = row;
+  taskRows.reserve(from_.tasks());
+  std::unordered_set<long long> resources = {0, kUnassigned};
+  resources.reserve(resourceUids_.size() + 2);
+  for (size_t row = 0; row < from_.tasks(); ++row) {
+    if (!from_.blankTask(row)) taskRows[taskUids_[row]] = row;
   }
   for (size_t row = 0; row < resourceUids_.size(); ++row) resources.insert(resourceUids_[row]);
-  std::map<std::pair<long long, long long>, const json*> current;
-  for (const auto& [uid, row] : taskRows) {
-    for (const json& item : listOf(tasks[row], "assignments")) {
-      std::string owner = "task " + std::to_string(uid) + " assignment";
-      if (!item.is_object() || !item.contains("resource")) badValue(owner, item);
-      current[{uid, integerValue(item["resource"], owner + " resource")}] = &item;
-    }
+  // Every assignment the rows hold is checked before any is written.
+  std::vector<AssignmentValues> items;
+  if (from_.assignmentsChecked()) {
+    for (const auto& [uid, row] : taskRows) from_.assignments(row, uid, items);
   }
   long long largest = 0;
-  std::set<std::pair<long long, long long>> done;
+  // By task: the resources of its assignments written from the document's rows, and how many of
+  // the assignments of the row looked at that leaves out of the new ones.
+  struct Done {
+    long long first = 0;
+    std::vector<long long> others;
+    size_t row = 0, assignments = 0, covered = 0;
+    bool has(long long resource) const {
+      return resource == first || std::find(others.begin(), others.end(), resource) != others.end();
+    }
+  };
+  std::unordered_map<long long, Done> done;
+  done.reserve(taskRows.size());
   if (original) {
     for (xml_node held = original.first_child(); held; held = held.next_sibling()) {
       if (held.type() != pugi::node_element) continue;
@@ -108,30 +147,51 @@ void Writer::writeAssignments(xml_node original) {
       largest = std::max(largest, uid);
       auto task = parseInteger(textIn(childNamed(held, "TaskUID")));
       auto resource = parseInteger(textIn(childNamed(held, "ResourceUID")));
-      if (!task || !resource || (*task != 0 && !taskRows.count(*task)) ||
+      auto taskRow = task ? taskRows.find(*task) : taskRows.end();
+      if (!task || !resource || (*task != 0 && taskRow == taskRows.end()) ||
           !resources.count(*resource))
         continue;  // its task or resource was deleted
-      auto now = current.find({*task, *resource});
       bool modelled = *resource != kUnassigned && *resource != 0 && *task != 0;
-      if (modelled && now == current.end()) continue;  // unassigned since
-      Element e = element(rows_.parent().append_copy(held), xmlorder::kAssignmentOrder);
-      if (modelled) {
-        done.insert(now->first);
-        writeAssignment(e, *now->second, held, *task,
-                        "task " + std::to_string(*task) + " assignment");
+      if (!modelled) {
+        keepRow(held);
+        continue;
       }
+      from_.assignments(taskRow->second, *task, items);
+      const AssignmentValues* now = assignmentTo(items, *resource);
+      if (!now) continue;  // unassigned since
+      auto [at, made] = done.try_emplace(*task);
+      Done& row = at->second;
+      if (made || !row.has(*resource)) {
+        if (made) {
+          row.first = *resource;
+        } else {
+          row.others.push_back(*resource);
+        }
+        row.row = taskRow->second;
+        row.assignments = items.size();
+        row.covered +=
+            static_cast<size_t>(std::count_if(items.begin(), items.end(), [&](const auto& item) {
+              return item.resource == *resource;
+            }));
+      }
+      const std::string owner = "task " + std::to_string(*task) + " assignment";
+      writeRow(held, "Assignment", xmlorder::kAssignmentOrder,
+               [&](Element& e) { writeAssignment(e, *now, held, *task, owner); });
     }
   }
-  for (size_t row = 0; row < tasks.size(); ++row) {
-    if (isBlank(tasks[row])) continue;
+  for (size_t row = 0; row < from_.tasks(); ++row) {
+    if (from_.blankTask(row)) continue;
     long long task = taskUids_[row];
-    std::string owner = "task " + std::to_string(task) + " assignment";
-    for (const json& item : listOf(tasks[row], "assignments")) {
-      long long resource = integerValue(item["resource"], owner + " resource");
-      if (done.count({task, resource})) continue;
+    auto written = done.find(task);
+    if (written != done.end() && written->second.row == row &&
+        written->second.covered == written->second.assignments)
+      continue;
+    from_.assignments(row, task, items);
+    for (const AssignmentValues& item : items) {
+      if (written != done.end() && written->second.has(item.resource)) continue;
       Element e = newChild(rows_.parent(), "Assignment", xmlorder::kAssignmentOrder);
       e.set("UID", std::to_string(++largest));
-      writeAssignment(e, item, xml_node(), task, owner);
+      writeAssignment(e, item, xml_node(), task, "task " + std::to_string(task) + " assignment");
     }
   }
 }

@@ -2,6 +2,7 @@
 // rows of its collections made text one at a time as they were written (RowStream). The text is
 // the one the whole tree would give: every row, and everything around the rows, is indented as
 // it would be in the tree.
+#include "sim/formats/project_xml_row_text.hpp"
 #include "sim/formats/project_xml_writer.hpp"
 
 namespace marlowick::sim::xmlwrite {
@@ -57,7 +58,7 @@ std::string startTag(xml_node element, unsigned depth) {
   return text + ">";
 }
 
-const std::string* rowsOf(const BuiltDocument& built, xml_node list) {
+const RowsText* rowsOf(const BuiltDocument& built, xml_node list) {
   for (const auto& [node, text] : built.rows) {
     if (node == list) return &text;
   }
@@ -70,9 +71,9 @@ void writeRoot(const BuiltDocument& built, xml_node root, TextWriter& out) {
   out.write(startTag(root, 0));
   for (xml_node child = root.first_child(); child; child = child.next_sibling()) {
     out.write("\n");
-    if (const std::string* rows = rowsOf(built, child)) {
+    if (const RowsText* rows = rowsOf(built, child)) {
       out.write(startTag(child, 1) + "\n");
-      out.write(*rows);
+      for (const std::string& piece : *rows) out.write(piece);
       out.write(std::string(kIndent) + "</" + child.name() + ">");
     } else {
       std::string text = printed(child, 1);
@@ -105,6 +106,7 @@ void RowStream::begin(xml_node into, bool tasks) {
   apart_ = !into;
   tasks_ = tasks;
   text_.clear();
+  pieces_.clear();
   list_ = apart_ ? scratch_.append_child("Rows") : into;
 }
 
@@ -113,25 +115,63 @@ xml_node RowStream::parent() {
   return list_;
 }
 
-void RowStream::done(xml_node row) {
-  if (tasks_ && !summaryName_ && parseInteger(textIn(childNamed(row, "UID"))) == 0) {
-    if (xml_node name = childNamed(row, "Name")) summaryName_ = std::string(textIn(name));
+// A row made text at its depth in the document by pugixml, which prints a row as it is a little
+// faster than appendRowText.
+void appendRow(xml_node row, std::string& text) {
+  StringWriter writer(text);
+  row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
+}
+
+bool RowStream::keep(xml_node row, const TextPatches* patches) {
+  if (patches && !patches->empty()) {
+    if (!appendRowText(row, 2, text_, patches)) return false;
+  } else {
+    appendRow(row, text_);
+  }
+  done(row, patches);
+  cut();
+  return true;
+}
+
+// The text of the element as the row is written.
+std::string_view writtenText(xml_node element, const TextPatches* patches) {
+  if (patches) {
+    for (const auto& [node, text] : *patches) {
+      if (node == element) return text;
+    }
+  }
+  return textIn(element);
+}
+
+void RowStream::done(xml_node row, const TextPatches* patches) {
+  if (tasks_ && !summaryName_ && parseInteger(writtenText(childNamed(row, "UID"), patches)) == 0) {
+    if (xml_node name = childNamed(row, "Name")) {
+      summaryName_ = std::string(writtenText(name, patches));
+    }
   }
 }
 
 // The rows made so far made text, and let go.
 void RowStream::flush() {
   if (!list_.first_child()) return;
-  StringWriter writer(text_);
   for (xml_node row = list_.first_child(); row; row = row.next_sibling()) {
     done(row);
-    row.print(writer, kIndent, kFormat, pugi::encoding_utf8, 2);
+    appendRow(row, text_);
+    cut();
   }
   // The rows' memory is kept for the next ones.
   list_.remove_children();
 }
 
-std::string RowStream::finish() {
+void RowStream::cut() {
+  constexpr size_t kPiece = size_t{1} << 20;
+  if (text_.size() < kPiece) return;
+  pieces_.push_back(std::move(text_));
+  text_ = std::string();
+  text_.reserve(kPiece + kPiece / 4);
+}
+
+RowsText RowStream::finish() {
   if (apart_) {
     flush();
     scratch_.reset();
@@ -139,7 +179,9 @@ std::string RowStream::finish() {
     summaryName_ = summaryNameIn(list_);
   }
   list_ = xml_node();
-  return std::move(text_);
+  if (!text_.empty()) pieces_.push_back(std::move(text_));
+  text_ = std::string();
+  return std::move(pieces_);
 }
 
 void textOf(const BuiltDocument& built, const std::function<void(std::string_view)>& put) {

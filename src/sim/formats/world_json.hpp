@@ -39,5 +39,12 @@ std::shared_ptr<ProjectData> loadDocumentFile(State& state, const std::string& p
 // The PROJECT object of a project; for a file, field ids are decimal texts, links to other
 // projects are left out and the application's field titles are included.
 nlohmann::json projectToJson(const State& state, const ProjectData& project, bool forFile);
+// The parts of that object, for writers that take a project row by row: the project's values
+// without its rows ("tasks", "resources"), one task row with its links and assignments, a task's
+// assignments alone and one resource row.
+nlohmann::json projectHead(const State& state, const ProjectData& project, bool forFile);
+nlohmann::json taskJson(const State& state, const TaskRow& row, bool forFile);
+nlohmann::json assignmentsJson(const TaskRow& row);
+nlohmann::json resourceJson(const ResourceRow& row, bool forFile);
 
 }  // namespace marlowick::sim

@@ -62,6 +62,8 @@ json predecessorsJson(const State& state, const TaskRow& row, bool forFile) {
   return out;
 }
 
+}  // namespace
+
 json assignmentsJson(const TaskRow& row) {
   json out = json::array();
   for (const auto& a : row.assignments) {
@@ -102,6 +104,8 @@ json resourceJson(const ResourceRow& row, bool forFile) {
   if (!row.fields.empty()) out["fields"] = fieldsJson(row.fields, forFile);
   return out;
 }
+
+namespace {
 
 json propertyJson(const PropertyRow& row) {
   json out = {{"name", row.name}, {"type", row.type}};
@@ -150,7 +154,8 @@ int32_t largestUid(const auto& rows) {
   return most;
 }
 
-// The project's values without its rows.
+}  // namespace
+
 json projectHead(const State& state, const ProjectData& p, bool forFile) {
   json out = {{"name", p.name}};
   putText(out, "fullName", p.fullName);
@@ -171,6 +176,8 @@ json projectHead(const State& state, const ProjectData& p, bool forFile) {
   if (!titles.empty()) out["fieldTitles"] = std::move(titles);
   return out;
 }
+
+namespace {
 
 // The world's values without its projects.
 json worldHead(const State& state) {

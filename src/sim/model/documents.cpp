@@ -70,11 +70,17 @@ std::shared_ptr<ProjectData> openDocument(State& state, const std::string& path)
 
 void saveDocument(State& state, ProjectData& project, const std::string& path, bool backup) {
   if (path.empty()) invalidArgument();
-  nlohmann::json document = projectToJson(state, project, true);
   if (backup && state.disk->isFile(path) && !state.disk->copyOver(path, path + ".bak")) {
     throw AutomationError(kFileError, "cannot keep a backup of " + path);
   }
-  writeDocumentFile(std::move(document), project.source.get(), path, *state.disk);
+  if (isXmlFileName(path)) {
+    // The rows go straight into the document, with no PROJECT object of the whole project.
+    nlohmann::json head = projectHead(state, project, true);
+    nameForFile(head, path);
+    writeXmlDocumentFile(path, *state.disk, [&] { return projectXmlText(state, project, head); });
+  } else {
+    writeDocumentFile(projectToJson(state, project, true), project.source.get(), path, *state.disk);
+  }
   project.fullName = absoluteFileName(path);
   project.name = lastPart(path);
 }
