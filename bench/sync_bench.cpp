@@ -128,14 +128,16 @@ double median(std::vector<double> values) {
 }
 
 // "SYNCTASK" against "PM_TASKS" on the same schedule: a record synchronised against a record
-// exported. Each iteration runs both, each on a fresh schedule, the one first that ran second
-// before (as run() does); each side's time is its fastest run. The ratio is the median of each
+// exported. Each iteration runs both, each on a fresh schedule and "SYNCTASK" on records made
+// just before it, as a host makes them before its call (records made once and used by every
+// iteration are cold in the caches after each schedule is built, where the export's schedule is
+// warm); the one first that ran second before (as run() does); each side's time is its fastest
+// run. The ratio is the median of each
 // iteration's own ratio: the two runs of an iteration follow each other, so whatever else the
 // machine does at the time slows both, where the fastest runs of the two sides may come from
 // quieter and busier moments of the run.
 void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const Variant value = syncTaskValue(n);
   const std::vector<std::string> taskArgs = {"PM_TASKS"};
   double sync = std::numeric_limits<double>::infinity();
   double records = std::numeric_limits<double>::infinity();
@@ -165,7 +167,8 @@ void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
   bool syncFirst = true;
   for (auto _ : state) {
     if (!syncFirst) exported();
-    const double s = timed([&] { MSProjSyncTaskList("ROOT", value); }, syncCalls);
+    const Variant fresh = syncTaskValue(n);
+    const double s = timed([&] { MSProjSyncTaskList("ROOT", fresh); }, syncCalls);
     sync = std::min(sync, s);
     state.SetIterationTime(s);
     if (syncFirst) exported();
