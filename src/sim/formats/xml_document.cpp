@@ -76,6 +76,31 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
+// Whether the text holds a control character other than tab, line feed and carriage return
+// (control), and a byte above 0x7F (high), each nonzero when it does.
+void scanBytes(std::string_view text, unsigned char& control, unsigned char& high) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  Bytes controls{}, highs{};
+  size_t i = 0;
+  for (; i + 16 <= text.size(); i += 16) {
+    Bytes b;
+    std::memcpy(&b, text.data() + i, 16);
+    // Each comparison gives 0xFF where it holds.
+    controls |= (Bytes)((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r'));
+    highs |= b;
+  }
+  control = high = 0;
+  for (int k = 0; k < 16; ++k) {
+    control |= controls[k];
+    high |= highs[k];
+  }
+  for (; i < text.size(); ++i) {
+    auto u = static_cast<unsigned char>(text[i]);
+    control |= u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    high |= u;
+  }
+}
+
 // UTF-8 without its byte-order mark; UTF-16 with one, converted. No control character XML 1.0
 // cannot carry may appear anywhere in a document, not even in a comment.
 void toCheckedUtf8(std::string& text, bool& utf16) {
@@ -86,19 +111,16 @@ void toCheckedUtf8(std::string& text, bool& utf16) {
   } else if (text.starts_with("\xEF\xBB\xBF")) {
     text.erase(0, 3);
   }
-  // One pass without branches over the whole text (it may be hundreds of megabytes); the place
-  // of a fault is looked for only when there is one.
+  // One pass without branches over the whole text (it may be hundreds of megabytes), sixteen
+  // bytes at a time where the compiler has vectors; the place of a fault is looked for only when
+  // there is one.
   static constexpr auto kControl = [] {
     std::array<unsigned char, 256> table{};
     for (int c = 0; c < 0x20; ++c) table[c] = c != '\t' && c != '\n' && c != '\r';
     return table;
   }();
   unsigned char control = 0, high = 0;
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    control |= kControl[u];
-    high |= u;
-  }
+  scanBytes(text, control, high);
   if (control) {
     for (size_t i = 0; i < text.size(); ++i) {
       auto c = static_cast<unsigned char>(text[i]);
