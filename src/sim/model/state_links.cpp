@@ -4,6 +4,7 @@
 // document brings them. Each task keeps its own dependencies, so every check looks only at the
 // tasks it concerns.
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -123,19 +124,61 @@ bool follows(const TaskRow* from, const TaskRow* to) {
   return false;
 }
 
+// The place of each task among those a search reached, by address: open addressing in one
+// array, which a search of a hundred thousand tasks fills without an allocation per task.
+class TaskIndex {
+ public:
+  explicit TaskIndex(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+  }
+  // The task's place, and whether it was added now (with the next place).
+  std::pair<size_t, bool> emplace(const TaskRow* task, size_t next) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = find(task);
+    if (slot.task) return {slot.place, false};
+    slot = {task, next};
+    ++count_;
+    return {next, true};
+  }
+
+ private:
+  struct Slot {
+    const TaskRow* task = nullptr;
+    size_t place = 0;
+  };
+  Slot& find(const TaskRow* task) {
+    const size_t mask = slots_.size() - 1;
+    const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(task)) *
+                          0x9E3779B97F4A7C15ULL;  // the high bits mix all of the address
+    size_t i = static_cast<size_t>(hash >> 32) & mask;
+    while (slots_[i].task && slots_[i].task != task) i = (i + 1) & mask;
+    return slots_[i];
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.task) find(s.task) = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 // True when the dependencies that `counts` admits form a circle among the tasks reached from
 // the given ones. Only what those tasks reach is looked at: any circle through them lies there.
 // A topological sort (Kahn's) of that part leaves a task unsorted when there is one.
 template <class Counts>
 bool circular(const std::vector<const TaskRow*>& starts, Counts counts) {
-  std::unordered_map<const TaskRow*, size_t> node;
-  node.reserve(starts.size());
+  TaskIndex node(starts.size());
   std::vector<const TaskRow*> tasks;
   tasks.reserve(starts.size());
   auto reach = [&](const TaskRow* t) {
     auto [at, added] = node.emplace(t, tasks.size());
     if (added) tasks.push_back(t);
-    return at->second;
+    return at;
   };
   for (const TaskRow* t : starts) reach(t);
   // The tasks each one leads to, one task's after another's: those of task i from first[i].
@@ -237,14 +280,15 @@ size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
       madeBy.push_back(i);
     }
   }
+  std::vector<const TaskRow*> starts;
+  starts.reserve(dependencies.size() - before);
+  for (size_t j = before; j < dependencies.size(); ++j) starts.push_back(dependencies[j]->from);
+  if (!circular(starts, [](const DependencyRow&) { return true; })) return refused;
   // The dependencies added here, in order; those before them form no circle.
   std::unordered_map<const DependencyRow*, size_t> order;
   order.reserve(dependencies.size() - before);
-  std::vector<const TaskRow*> starts;
-  starts.reserve(dependencies.size() - before);
   for (size_t j = before; j < dependencies.size(); ++j) {
     order.emplace(dependencies[j].get(), j - before);
-    starts.push_back(dependencies[j]->from);
   }
   auto firstOf = [&](size_t count) {
     return [&order, count](const DependencyRow& d) {
@@ -252,7 +296,6 @@ size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
       return it == order.end() || it->second < count;
     };
   };
-  if (!circular(starts, firstOf(madeBy.size()))) return refused;
   if (!skipRefused) {
     size_t low = 1, high = madeBy.size();  // the first `high` added ones form a circle
     while (low < high) {
