@@ -2,6 +2,7 @@
 #include "sim/formats/project_xml.hpp"
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <span>
@@ -53,21 +54,27 @@ struct Picked {
   xml_node operator[](size_t i) const { return first[i]; }
 };
 
-// The lengths of the names, a bit each (names of 64 characters or more are none of ours).
+// For each length of a name, the names of that length, a bit each (names of 64 characters or
+// more are none of ours): a child's name is compared with those alone.
+using NamesByLength = std::array<uint32_t, 64>;
+
 template <size_t N>
-uint64_t lengthsOf(const std::array<std::string_view, N>& names) {
-  uint64_t lengths = 0;
-  for (std::string_view name : names) lengths |= uint64_t{1} << (name.size() & 63);
-  return lengths;
+constexpr NamesByLength byLength(const std::array<std::string_view, N>& names) {
+  static_assert(N <= 32);
+  NamesByLength out{};
+  for (size_t i = 0; i < N; ++i) {
+    if (names[i].size() < 64) out[names[i].size()] |= uint32_t{1} << i;
+  }
+  return out;
 }
 
 // Fills picked again for each row: its list of repeated children keeps its room.
 template <size_t N>
 void pick(Picked<N>& picked, xml_node parent, const std::array<std::string_view, N>& names,
-          std::string_view repeated = {}, std::string_view repeated2 = {}) {
+          const NamesByLength& lengths, std::string_view repeated = {},
+          std::string_view repeated2 = {}) {
   picked.first.fill(xml_node());
   picked.repeated.clear();
-  const uint64_t lengths = lengthsOf(names);
   for (xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     std::string_view name = xml::localName(child);
@@ -75,11 +82,11 @@ void pick(Picked<N>& picked, xml_node parent, const std::array<std::string_view,
       picked.repeated.push_back(child);
       continue;
     }
-    // Most children of a row are none of the names (an ID, an OutlineNumber): their lengths say
-    // so at once.
-    if (name.size() >= 64 || !(lengths >> name.size() & 1)) continue;
-    for (size_t i = 0; i < N; ++i) {
-      if (name.size() == names[i].size() && name[0] == names[i][0] && name == names[i]) {
+    // Most children of a row are one name or none (an ID, an OutlineNumber).
+    if (name.size() >= 64) continue;
+    for (uint32_t candidates = lengths[name.size()]; candidates; candidates &= candidates - 1) {
+      const auto i = static_cast<size_t>(std::countr_zero(candidates));
+      if (name == names[i]) {
         if (!picked.first[i]) picked.first[i] = child;
         break;
       }
@@ -283,6 +290,7 @@ json Reader::lag(xml_node amount, xml_node lagFormat) const {
 
 constexpr std::array<std::string_view, 5> kLinkElements = {"CrossProject", "PredecessorUID", "Type",
                                                            "LinkLag", "LagFormat"};
+constexpr NamesByLength kLinkLengths = byLength(kLinkElements);
 enum LinkElement { kLinkCrossProject, kLinkUid, kLinkType, kLinkLag, kLinkLagFormat };
 
 // Links to tasks of other projects are not the application's: they stay in the document.
@@ -290,7 +298,7 @@ void Reader::links(std::vector<XmlLink>& out, const std::vector<xml_node>& links
   out.clear();
   for (xml_node link : links) {
     if (xml::localName(link) != "PredecessorLink") continue;
-    pick(linkElements_, link, kLinkElements);
+    pick(linkElements_, link, kLinkElements, kLinkLengths);
     const auto& p = linkElements_;
     if (flag(p[kLinkCrossProject])) continue;
     long long uid = required(link, p[kLinkUid], "PredecessorUID");
@@ -305,6 +313,7 @@ constexpr std::array<std::string_view, 21> kTaskElements = {
     "DurationFormat",
     // elementFields(pjTask), in order
     "Duration", "Work", "Milestone", "PercentWorkComplete", "HyperlinkSubAddress"};
+constexpr NamesByLength kTaskLengths = byLength(kTaskElements);
 enum TaskElement {
   kTaskUid,
   kTaskIsNull,
@@ -389,6 +398,7 @@ constexpr std::array<std::string_view, 18> kResourceElements = {
     // elementFields(pjResource), in order
     "Initials", "Code", "Group", "Hyperlink", "HyperlinkAddress", "HyperlinkSubAddress", "Notes",
     "MaxUnits", "StandardRate", "Work", "Start", "Finish"};
+constexpr NamesByLength kResourceLengths = byLength(kResourceElements);
 enum ResourceElement { kResUid, kResIsNull, kResName, kResEmail, kResType, kResIsCost, kResFields };
 
 // XML Type 1 is a work resource, 0 a material one; IsCostResource makes a cost resource.
@@ -413,6 +423,7 @@ void Reader::resource(XmlResource& out, xml_node resource, long long uid, const 
 
 constexpr std::array<std::string_view, 6> kAssignmentElements = {"UID",  "TaskUID", "ResourceUID",
                                                                  "Work", "Delay",   "Units"};
+constexpr NamesByLength kAssignmentLengths = byLength(kAssignmentElements);
 enum AssignmentElement { kAsgUid, kAsgTask, kAsgResource, kAsgWork, kAsgDelay, kAsgUnits };
 
 // Units as a whole number when they are one that a 64-bit integer holds exactly, else as they are.
@@ -479,7 +490,7 @@ void Reader::summary(xml_node root, xml_node summaryTask) const {
   if (!name) name = childNamed(root, "Name");
   if (!summaryTask) return sink_.summary(textOf(name), nullptr);
   Picked<kTaskElements.size()> picked;
-  pick(picked, summaryTask, kTaskElements, "ExtendedAttribute");
+  pick(picked, summaryTask, kTaskElements, kTaskLengths, "ExtendedAttribute");
   XmlTaskValues values;
   taskValues(values, summaryTask, picked);
   sink_.summary(textOf(name), &values);
@@ -502,7 +513,7 @@ void Reader::tasks(xml_node root, xml_node& summaryTask,
   XmlTask row;
   size_t count = 0;
   eachItem(root, "Tasks", "Task", [&](xml_node task) {
-    pick(picked, task, kTaskElements, "PredecessorLink", "ExtendedAttribute");
+    pick(picked, task, kTaskElements, kTaskLengths, "PredecessorLink", "ExtendedAttribute");
     long long uid = required(task, picked[kTaskUid], "UID");
     if (uid == 0) {
       // Saving writes the summary into the first; two would read back as another project.
@@ -521,7 +532,7 @@ void Reader::resources(xml_node root, std::unordered_set<long long>& known) cons
   Picked<kResourceElements.size()> picked;
   XmlResource row;
   eachItem(root, "Resources", "Resource", [&](xml_node resource) {
-    pick(picked, resource, kResourceElements, "ExtendedAttribute");
+    pick(picked, resource, kResourceElements, kResourceLengths, "ExtendedAttribute");
     long long uid = required(resource, picked[kResUid], "UID");
     if (uid == 0) return;  // the unnamed placeholder
     this->resource(row, resource, uid, picked);
@@ -534,7 +545,7 @@ void Reader::assignments(xml_node root, const std::unordered_map<long long, size
                          const std::unordered_set<long long>& resources) const {
   Picked<kAssignmentElements.size()> picked;
   eachItem(root, "Assignments", "Assignment", [&](xml_node assignment) {
-    pick(picked, assignment, kAssignmentElements);
+    pick(picked, assignment, kAssignmentElements, kAssignmentLengths);
     long long taskUid = required(assignment, picked[kAsgTask], "TaskUID");
     long long resourceUid = required(assignment, picked[kAsgResource], "ResourceUID");
     auto row = rows.find(taskUid);
