@@ -94,6 +94,38 @@ void pick(Picked<N>& picked, xml_node parent, const std::array<std::string_view,
   }
 }
 
+// Where each task that is not blank lies among the tasks, by unique ID. Unique IDs mostly run
+// from 1 up with few gaps: those below a few times the number of tasks have a place in a list,
+// which is looked up as fast in a large document as in a small one; others are in a map.
+class TaskPlaces {
+ public:
+  explicit TaskPlaces(size_t tasks) : dense_(4 * tasks + 64, kNone) {}
+
+  void set(long long uid, size_t place) {
+    if (uid >= 0 && static_cast<unsigned long long>(uid) < dense_.size() && place < kNone) {
+      dense_[static_cast<size_t>(uid)] = static_cast<uint32_t>(place);
+    } else {
+      sparse_[uid] = place;
+    }
+  }
+
+  std::optional<size_t> find(long long uid) const {
+    if (uid >= 0 && static_cast<unsigned long long>(uid) < dense_.size()) {
+      uint32_t place = dense_[static_cast<size_t>(uid)];
+      if (place != kNone) return place;
+    }
+    auto it = sparse_.find(uid);
+    if (it == sparse_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  // No place in the list; a place beyond what the list holds goes to the map as well.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> dense_;
+  std::unordered_map<long long, size_t> sparse_;
+};
+
 class Reader {
  public:
   Reader(const xml::Document& document, XmlProjectSink& sink) : document_(document), sink_(sink) {}
@@ -121,9 +153,9 @@ class Reader {
   void resource(XmlResource& out, xml_node resource, long long uid, const auto& picked) const;
   XmlAssignment assignment(long long resourceUid, const auto& picked) const;
   void summary(xml_node root, xml_node summaryTask) const;
-  void tasks(xml_node root, xml_node& summaryTask, std::unordered_map<long long, size_t>& rows);
+  void tasks(xml_node root, xml_node& summaryTask, TaskPlaces& rows);
   void resources(xml_node root, std::unordered_set<long long>& known) const;
-  void assignments(xml_node root, const std::unordered_map<long long, size_t>& rows,
+  void assignments(xml_node root, const TaskPlaces& rows,
                    const std::unordered_set<long long>& resources) const;
   std::vector<std::pair<int32_t, std::string_view>> fieldTitles(xml_node root) const;
   void checkRoot(xml_node root) const;
@@ -506,8 +538,7 @@ std::vector<std::pair<int32_t, std::string_view>> Reader::fieldTitles(xml_node r
   return titles;
 }
 
-void Reader::tasks(xml_node root, xml_node& summaryTask,
-                   std::unordered_map<long long, size_t>& rows) {
+void Reader::tasks(xml_node root, xml_node& summaryTask, TaskPlaces& rows) {
   levelOffset_ = outlineLevelOffset(childNamed(root, "Tasks"));
   Picked<kTaskElements.size()> picked;
   XmlTask row;
@@ -522,7 +553,7 @@ void Reader::tasks(xml_node root, xml_node& summaryTask,
       return;
     }
     this->task(row, task, uid, picked);
-    if (!row.blank) rows[uid] = count;
+    if (!row.blank) rows.set(uid, count);
     sink_.task(row);
     ++count;
   });
@@ -541,7 +572,7 @@ void Reader::resources(xml_node root, std::unordered_set<long long>& known) cons
   });
 }
 
-void Reader::assignments(xml_node root, const std::unordered_map<long long, size_t>& rows,
+void Reader::assignments(xml_node root, const TaskPlaces& rows,
                          const std::unordered_set<long long>& resources) const {
   Picked<kAssignmentElements.size()> picked;
   eachItem(root, "Assignments", "Assignment", [&](xml_node assignment) {
@@ -549,8 +580,8 @@ void Reader::assignments(xml_node root, const std::unordered_map<long long, size
     long long taskUid = required(assignment, picked[kAsgTask], "TaskUID");
     long long resourceUid = required(assignment, picked[kAsgResource], "ResourceUID");
     auto row = rows.find(taskUid);
-    if (resourceUid == kUnassigned || row == rows.end() || !resources.count(resourceUid)) return;
-    sink_.assignment(row->second, this->assignment(resourceUid, picked));
+    if (resourceUid == kUnassigned || !row || !resources.count(resourceUid)) return;
+    sink_.assignment(*row, this->assignment(resourceUid, picked));
   });
 }
 
@@ -567,8 +598,7 @@ void Reader::project(xml_node root) {
   eachItem(root, "Tasks", "Task", [&](xml_node) { ++count; });
   sink_.project(start, finish, titles, count);
   xml_node summaryTask;
-  std::unordered_map<long long, size_t> taskRows;
-  taskRows.reserve(count);
+  TaskPlaces taskRows(count);
   std::unordered_set<long long> resourceUids;
   tasks(root, summaryTask, taskRows);
   resources(root, resourceUids);
