@@ -210,6 +210,44 @@ bool circular(const std::vector<const TaskRow*>& starts, Counts counts) {
   return sorted < tasks.size();
 }
 
+// True when every live dependency of every row of the project goes forward, from a row to a later
+// one of the project: no circle can pass through its rows then. One pass over the rows in order,
+// where a search for circles looks its tasks up one by one.
+bool onlyForward(const ProjectData& project) {
+  const Rows& rows = project.tasks;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (const auto& d : rows[i]->dependencies) {
+      if (!d->alive) continue;
+      if (d->from->project != &project || d->to->project != &project) return false;
+      size_t from = positionIn(rows, *d->from), to = positionIn(rows, *d->to);
+      if (from >= to || to >= rows.size()) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the dependencies a batch adds all go forward, each from a row of one project to a later
+// row of it, seen as each is added, while its rows are at hand. Then none of them closes a circle
+// when they are all there is, or when every other dependency of the project goes forward too.
+class ForwardLinks {
+ public:
+  void add(const TaskRow& from, const TaskRow& to) {
+    if (!forward_) return;
+    if (!project_) project_ = from.project;
+    const Rows& rows = project_->tasks;
+    const size_t a = positionIn(rows, from), b = positionIn(rows, to);
+    forward_ = from.project == project_ && to.project == project_ && a < b && b < rows.size();
+  }
+  // before: the dependencies there were before the batch.
+  bool noCircle(size_t before) const {
+    return forward_ && (!project_ || before == 0 || onlyForward(*project_));
+  }
+
+ private:
+  const ProjectData* project_ = nullptr;
+  bool forward_ = true;
+};
+
 }  // namespace
 
 std::vector<std::shared_ptr<DependencyRow>> State::dependenciesOf(const TaskRow& row) const {
@@ -257,14 +295,16 @@ std::shared_ptr<DependencyRow> State::link(TaskRow& from, TaskRow& to, int32_t t
   return d;
 }
 
-// The links are made without the search for circles first; in the usual case, where none is
-// circular, one topological sort of what they reach shows it. Otherwise the first circular link is
-// found by halving (a circle, once formed, stays) or, when refused links are left out, by making
+// The links are made without the search for circles first. When they all go forward in one
+// project (as a schedule's mostly do) no circle can form; otherwise, in the usual case, where none
+// is circular, one topological sort of what they reach shows it. Otherwise the first circular link
+// is found by halving (a circle, once formed, stays) or, when refused links are left out, by making
 // the links again one at a time.
 size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
   OutlineCache outlines(true);
   const size_t before = dependencies.size();
   std::vector<size_t> madeBy;  // for each dependency added, the link that added it
+  ForwardLinks forward;
   size_t refused = links.size();
   for (size_t i = 0; i < links.size() && refused == links.size(); ++i) {
     PendingLink& l = links[i];
@@ -277,9 +317,11 @@ size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
       if (!skipRefused) refused = i;
     } else {
       addDependency(*this, *l.from, *l.to, l.type, l.lag);
+      forward.add(*l.from, *l.to);
       madeBy.push_back(i);
     }
   }
+  if (forward.noCircle(before)) return refused;
   std::vector<const TaskRow*> starts;
   starts.reserve(dependencies.size() - before);
   for (size_t j = before; j < dependencies.size(); ++j) starts.push_back(dependencies[j]->from);
