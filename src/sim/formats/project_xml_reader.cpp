@@ -142,6 +142,7 @@ class Reader {
   long long required(xml_node parent, xml_node child, std::string_view name) const;
   bool flag(xml_node child) const;
   std::optional<int32_t> fieldId(xml_node attribute) const;
+  std::optional<int32_t> fieldIdOf(xml_node fieldIdElement) const;
   void fields(std::vector<XmlField>& out, xml_node row, const std::vector<xml_node>& attributes,
               int32_t family, std::span<const xml_node> elements,
               std::span<const std::string_view> names, xml_node durationFormat) const;
@@ -251,7 +252,10 @@ std::optional<XmlDate> Reader::date(xml_node from) const {
 // The FieldID of an ExtendedAttribute element; nothing without one, or for any other text than a
 // 32-bit whole number in decimal (skipped).
 std::optional<int32_t> Reader::fieldId(xml_node attribute) const {
-  xml_node child = childNamed(attribute, "FieldID");
+  return fieldIdOf(childNamed(attribute, "FieldID"));
+}
+
+std::optional<int32_t> Reader::fieldIdOf(xml_node child) const {
   if (!child) return std::nullopt;
   auto id = parseFieldId(xml::trimSpace(child.child_value()));
   if (!id) skip(child, "is not a field id (a 32-bit whole number in decimal)");
@@ -287,9 +291,16 @@ void Reader::fields(std::vector<XmlField>& out, xml_node row,
   }
   for (xml_node attribute : attributes) {
     if (xml::localName(attribute) != "ExtendedAttribute") continue;
-    auto id = fieldId(attribute);
+    // Its FieldID and Value, the first of each, in one pass over its children.
+    xml_node idElement, value;
+    for (xml_node c = attribute.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      std::string_view name = xml::localName(c);
+      if (!idElement && name == "FieldID") idElement = c;
+      if (!value && name == "Value") value = c;
+    }
+    auto id = fieldIdOf(idElement);
     if (!id) continue;
-    xml_node value = childNamed(attribute, "Value");
     const FieldInfo* field = fieldById(*id);
     if (field && !field->custom) continue;
     std::string_view text = value ? value.child_value() : "";
