@@ -287,7 +287,8 @@ void Reader::fields(std::vector<XmlField>& out, xml_node row,
       skip(element, "is not a value of the field");
       continue;
     }
-    if (*text != defaultFieldText(*fieldById(field.id))) out.push_back({field.id, *text});
+    const FieldInfo* info = fieldById(field.id);
+    if (*text != defaultFieldText(*info)) out.push_back({field.id, *text, info});
   }
   for (xml_node attribute : attributes) {
     if (xml::localName(attribute) != "ExtendedAttribute") continue;
@@ -304,7 +305,7 @@ void Reader::fields(std::vector<XmlField>& out, xml_node row,
     const FieldInfo* field = fieldById(*id);
     if (field && !field->custom) continue;
     std::string_view text = value ? value.child_value() : "";
-    out.push_back({*id, field ? fieldValueFromXml(*field, text) : std::string(text)});
+    out.push_back({*id, field ? fieldValueFromXml(*field, text) : std::string(text), field});
   }
 }
 
