@@ -66,19 +66,28 @@ class OutlineSpans {
 };
 
 // Whether one task is the other's subtask. One link alone looks at the rows between its tasks; a
-// batch of links measures the outline of each project it touches once.
+// batch of links measures the outline of each project it touches once, unless its tasks lie a
+// few rows apart (a schedule's links mostly do): those few rows are at hand, where measuring the
+// outline reads every row of a large project once more.
 class OutlineCache {
  public:
   explicit OutlineCache(bool batch) : batch_(batch) {}
   bool related(const TaskRow& a, const TaskRow& b) {
     if (a.project != b.project) return false;
-    if (!batch_) return subtaskByRowsBetween(a, b) || subtaskByRowsBetween(b, a);
+    if (!batch_ || near(a, b)) return subtaskByRowsBetween(a, b) || subtaskByRowsBetween(b, a);
     auto it = spans_.find(a.project);
     if (it == spans_.end()) it = spans_.emplace(a.project, OutlineSpans(*a.project)).first;
     return it->second.contains(a, b) || it->second.contains(b, a);
   }
 
  private:
+  static constexpr size_t kNear = 4;
+  static bool near(const TaskRow& a, const TaskRow& b) {
+    const Rows& rows = a.project->tasks;
+    const size_t i = positionIn(rows, a), j = positionIn(rows, b);
+    return i < rows.size() && j < rows.size() && (i < j ? j - i : i - j) <= kNear;
+  }
+
   bool batch_;
   std::unordered_map<const ProjectData*, OutlineSpans> spans_;
 };
