@@ -46,15 +46,12 @@ std::string readUserFile(const std::filesystem::path& path, size_t limit, bool u
   auto utf16Text = [&] {
     return utf16 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"));
   };
-  // A regular file is read at once, straight into the text (documents run to hundreds of
-  // megabytes); the loop then reads what it may have grown by, or all of a pipe or device.
+  // A regular file's text has its room from the start (documents run to hundreds of megabytes),
+  // and is not filled before it is read into: the loop reads it, or all of a pipe or device, a
+  // piece at a time, each checked for NUL bytes as it comes.
   if (std::filesystem::is_regular_file(path, ec)) {
     const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) {
-      text.resize(static_cast<size_t>(size));
-      text.resize(std::fread(text.data(), 1, text.size(), file.get()));
-      if (!utf16Text() && std::memchr(text.data(), '\0', text.size())) noText();
-    }
+    if (!ec) text.reserve(static_cast<size_t>(size));
   }
   char chunk[65536];
   for (;;) {

@@ -59,6 +59,13 @@ TEST_F(UserFile, NamesTheFileAndTheReason) {
       {write("nul.xml", std::string("<Project>\0</Project>", 20)),
        "cannot read " + (dir_ / "nul.xml").string() +
            ": it holds NUL bytes, so it is no text file"},
+      // Past the first piece the file is read in, and in its last byte.
+      {write("late-nul.xml", std::string(100000, ' ') + '\0' + std::string(100000, ' ')),
+       "cannot read " + (dir_ / "late-nul.xml").string() +
+           ": it holds NUL bytes, so it is no text file"},
+      {write("last-nul.xml", std::string(131072, ' ') + '\0'),
+       "cannot read " + (dir_ / "last-nul.xml").string() +
+           ": it holds NUL bytes, so it is no text file"},
   };
   for (const auto& [path, message] : cases) EXPECT_EQ(refusal(path), message);
 }

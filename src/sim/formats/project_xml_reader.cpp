@@ -2,6 +2,7 @@
 #include "sim/formats/project_xml.hpp"
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <span>
@@ -53,21 +54,27 @@ struct Picked {
   xml_node operator[](size_t i) const { return first[i]; }
 };
 
-// The lengths of the names, a bit each (names of 64 characters or more are none of ours).
+// For each length of a name, the names of that length, a bit each (names of 64 characters or
+// more are none of ours): a child's name is compared with those alone.
+using NamesByLength = std::array<uint32_t, 64>;
+
 template <size_t N>
-uint64_t lengthsOf(const std::array<std::string_view, N>& names) {
-  uint64_t lengths = 0;
-  for (std::string_view name : names) lengths |= uint64_t{1} << (name.size() & 63);
-  return lengths;
+constexpr NamesByLength byLength(const std::array<std::string_view, N>& names) {
+  static_assert(N <= 32);
+  NamesByLength out{};
+  for (size_t i = 0; i < N; ++i) {
+    if (names[i].size() < 64) out[names[i].size()] |= uint32_t{1} << i;
+  }
+  return out;
 }
 
 // Fills picked again for each row: its list of repeated children keeps its room.
 template <size_t N>
 void pick(Picked<N>& picked, xml_node parent, const std::array<std::string_view, N>& names,
-          std::string_view repeated = {}, std::string_view repeated2 = {}) {
+          const NamesByLength& lengths, std::string_view repeated = {},
+          std::string_view repeated2 = {}) {
   picked.first.fill(xml_node());
   picked.repeated.clear();
-  const uint64_t lengths = lengthsOf(names);
   for (xml_node child = parent.first_child(); child; child = child.next_sibling()) {
     if (child.type() != pugi::node_element) continue;
     std::string_view name = xml::localName(child);
@@ -75,17 +82,49 @@ void pick(Picked<N>& picked, xml_node parent, const std::array<std::string_view,
       picked.repeated.push_back(child);
       continue;
     }
-    // Most children of a row are none of the names (an ID, an OutlineNumber): their lengths say
-    // so at once.
-    if (name.size() >= 64 || !(lengths >> name.size() & 1)) continue;
-    for (size_t i = 0; i < N; ++i) {
-      if (name.size() == names[i].size() && name[0] == names[i][0] && name == names[i]) {
+    // Most children of a row are one name or none (an ID, an OutlineNumber).
+    if (name.size() >= 64) continue;
+    for (uint32_t candidates = lengths[name.size()]; candidates; candidates &= candidates - 1) {
+      const auto i = static_cast<size_t>(std::countr_zero(candidates));
+      if (name == names[i]) {
         if (!picked.first[i]) picked.first[i] = child;
         break;
       }
     }
   }
 }
+
+// Where each task that is not blank lies among the tasks, by unique ID. Unique IDs mostly run
+// from 1 up with few gaps: those below a few times the number of tasks have a place in a list,
+// which is looked up as fast in a large document as in a small one; others are in a map.
+class TaskPlaces {
+ public:
+  explicit TaskPlaces(size_t tasks) : dense_(4 * tasks + 64, kNone) {}
+
+  void set(long long uid, size_t place) {
+    if (uid >= 0 && static_cast<unsigned long long>(uid) < dense_.size() && place < kNone) {
+      dense_[static_cast<size_t>(uid)] = static_cast<uint32_t>(place);
+    } else {
+      sparse_[uid] = place;
+    }
+  }
+
+  std::optional<size_t> find(long long uid) const {
+    if (uid >= 0 && static_cast<unsigned long long>(uid) < dense_.size()) {
+      uint32_t place = dense_[static_cast<size_t>(uid)];
+      if (place != kNone) return place;
+    }
+    auto it = sparse_.find(uid);
+    if (it == sparse_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  // No place in the list; a place beyond what the list holds goes to the map as well.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> dense_;
+  std::unordered_map<long long, size_t> sparse_;
+};
 
 class Reader {
  public:
@@ -103,6 +142,7 @@ class Reader {
   long long required(xml_node parent, xml_node child, std::string_view name) const;
   bool flag(xml_node child) const;
   std::optional<int32_t> fieldId(xml_node attribute) const;
+  std::optional<int32_t> fieldIdOf(xml_node fieldIdElement) const;
   void fields(std::vector<XmlField>& out, xml_node row, const std::vector<xml_node>& attributes,
               int32_t family, std::span<const xml_node> elements,
               std::span<const std::string_view> names, xml_node durationFormat) const;
@@ -114,9 +154,9 @@ class Reader {
   void resource(XmlResource& out, xml_node resource, long long uid, const auto& picked) const;
   XmlAssignment assignment(long long resourceUid, const auto& picked) const;
   void summary(xml_node root, xml_node summaryTask) const;
-  void tasks(xml_node root, xml_node& summaryTask, std::unordered_map<long long, size_t>& rows);
+  void tasks(xml_node root, xml_node& summaryTask, TaskPlaces& rows);
   void resources(xml_node root, std::unordered_set<long long>& known) const;
-  void assignments(xml_node root, const std::unordered_map<long long, size_t>& rows,
+  void assignments(xml_node root, const TaskPlaces& rows,
                    const std::unordered_set<long long>& resources) const;
   std::vector<std::pair<int32_t, std::string_view>> fieldTitles(xml_node root) const;
   void checkRoot(xml_node root) const;
@@ -212,7 +252,10 @@ std::optional<XmlDate> Reader::date(xml_node from) const {
 // The FieldID of an ExtendedAttribute element; nothing without one, or for any other text than a
 // 32-bit whole number in decimal (skipped).
 std::optional<int32_t> Reader::fieldId(xml_node attribute) const {
-  xml_node child = childNamed(attribute, "FieldID");
+  return fieldIdOf(childNamed(attribute, "FieldID"));
+}
+
+std::optional<int32_t> Reader::fieldIdOf(xml_node child) const {
   if (!child) return std::nullopt;
   auto id = parseFieldId(xml::trimSpace(child.child_value()));
   if (!id) skip(child, "is not a field id (a 32-bit whole number in decimal)");
@@ -244,17 +287,25 @@ void Reader::fields(std::vector<XmlField>& out, xml_node row,
       skip(element, "is not a value of the field");
       continue;
     }
-    if (*text != defaultFieldText(*fieldById(field.id))) out.push_back({field.id, *text});
+    const FieldInfo* info = fieldById(field.id);
+    if (*text != defaultFieldText(*info)) out.push_back({field.id, *text, info});
   }
   for (xml_node attribute : attributes) {
     if (xml::localName(attribute) != "ExtendedAttribute") continue;
-    auto id = fieldId(attribute);
+    // Its FieldID and Value, the first of each, in one pass over its children.
+    xml_node idElement, value;
+    for (xml_node c = attribute.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      std::string_view name = xml::localName(c);
+      if (!idElement && name == "FieldID") idElement = c;
+      if (!value && name == "Value") value = c;
+    }
+    auto id = fieldIdOf(idElement);
     if (!id) continue;
-    xml_node value = childNamed(attribute, "Value");
     const FieldInfo* field = fieldById(*id);
     if (field && !field->custom) continue;
     std::string_view text = value ? value.child_value() : "";
-    out.push_back({*id, field ? fieldValueFromXml(*field, text) : std::string(text)});
+    out.push_back({*id, field ? fieldValueFromXml(*field, text) : std::string(text), field});
   }
 }
 
@@ -283,6 +334,7 @@ json Reader::lag(xml_node amount, xml_node lagFormat) const {
 
 constexpr std::array<std::string_view, 5> kLinkElements = {"CrossProject", "PredecessorUID", "Type",
                                                            "LinkLag", "LagFormat"};
+constexpr NamesByLength kLinkLengths = byLength(kLinkElements);
 enum LinkElement { kLinkCrossProject, kLinkUid, kLinkType, kLinkLag, kLinkLagFormat };
 
 // Links to tasks of other projects are not the application's: they stay in the document.
@@ -290,7 +342,7 @@ void Reader::links(std::vector<XmlLink>& out, const std::vector<xml_node>& links
   out.clear();
   for (xml_node link : links) {
     if (xml::localName(link) != "PredecessorLink") continue;
-    pick(linkElements_, link, kLinkElements);
+    pick(linkElements_, link, kLinkElements, kLinkLengths);
     const auto& p = linkElements_;
     if (flag(p[kLinkCrossProject])) continue;
     long long uid = required(link, p[kLinkUid], "PredecessorUID");
@@ -305,6 +357,7 @@ constexpr std::array<std::string_view, 21> kTaskElements = {
     "DurationFormat",
     // elementFields(pjTask), in order
     "Duration", "Work", "Milestone", "PercentWorkComplete", "HyperlinkSubAddress"};
+constexpr NamesByLength kTaskLengths = byLength(kTaskElements);
 enum TaskElement {
   kTaskUid,
   kTaskIsNull,
@@ -389,6 +442,7 @@ constexpr std::array<std::string_view, 18> kResourceElements = {
     // elementFields(pjResource), in order
     "Initials", "Code", "Group", "Hyperlink", "HyperlinkAddress", "HyperlinkSubAddress", "Notes",
     "MaxUnits", "StandardRate", "Work", "Start", "Finish"};
+constexpr NamesByLength kResourceLengths = byLength(kResourceElements);
 enum ResourceElement { kResUid, kResIsNull, kResName, kResEmail, kResType, kResIsCost, kResFields };
 
 // XML Type 1 is a work resource, 0 a material one; IsCostResource makes a cost resource.
@@ -413,6 +467,7 @@ void Reader::resource(XmlResource& out, xml_node resource, long long uid, const 
 
 constexpr std::array<std::string_view, 6> kAssignmentElements = {"UID",  "TaskUID", "ResourceUID",
                                                                  "Work", "Delay",   "Units"};
+constexpr NamesByLength kAssignmentLengths = byLength(kAssignmentElements);
 enum AssignmentElement { kAsgUid, kAsgTask, kAsgResource, kAsgWork, kAsgDelay, kAsgUnits };
 
 // Units as a whole number when they are one that a 64-bit integer holds exactly, else as they are.
@@ -479,7 +534,7 @@ void Reader::summary(xml_node root, xml_node summaryTask) const {
   if (!name) name = childNamed(root, "Name");
   if (!summaryTask) return sink_.summary(textOf(name), nullptr);
   Picked<kTaskElements.size()> picked;
-  pick(picked, summaryTask, kTaskElements, "ExtendedAttribute");
+  pick(picked, summaryTask, kTaskElements, kTaskLengths, "ExtendedAttribute");
   XmlTaskValues values;
   taskValues(values, summaryTask, picked);
   sink_.summary(textOf(name), &values);
@@ -495,14 +550,13 @@ std::vector<std::pair<int32_t, std::string_view>> Reader::fieldTitles(xml_node r
   return titles;
 }
 
-void Reader::tasks(xml_node root, xml_node& summaryTask,
-                   std::unordered_map<long long, size_t>& rows) {
+void Reader::tasks(xml_node root, xml_node& summaryTask, TaskPlaces& rows) {
   levelOffset_ = outlineLevelOffset(childNamed(root, "Tasks"));
   Picked<kTaskElements.size()> picked;
   XmlTask row;
   size_t count = 0;
   eachItem(root, "Tasks", "Task", [&](xml_node task) {
-    pick(picked, task, kTaskElements, "PredecessorLink", "ExtendedAttribute");
+    pick(picked, task, kTaskElements, kTaskLengths, "PredecessorLink", "ExtendedAttribute");
     long long uid = required(task, picked[kTaskUid], "UID");
     if (uid == 0) {
       // Saving writes the summary into the first; two would read back as another project.
@@ -511,7 +565,7 @@ void Reader::tasks(xml_node root, xml_node& summaryTask,
       return;
     }
     this->task(row, task, uid, picked);
-    if (!row.blank) rows[uid] = count;
+    if (!row.blank) rows.set(uid, count);
     sink_.task(row);
     ++count;
   });
@@ -521,7 +575,7 @@ void Reader::resources(xml_node root, std::unordered_set<long long>& known) cons
   Picked<kResourceElements.size()> picked;
   XmlResource row;
   eachItem(root, "Resources", "Resource", [&](xml_node resource) {
-    pick(picked, resource, kResourceElements, "ExtendedAttribute");
+    pick(picked, resource, kResourceElements, kResourceLengths, "ExtendedAttribute");
     long long uid = required(resource, picked[kResUid], "UID");
     if (uid == 0) return;  // the unnamed placeholder
     this->resource(row, resource, uid, picked);
@@ -530,16 +584,16 @@ void Reader::resources(xml_node root, std::unordered_set<long long>& known) cons
   });
 }
 
-void Reader::assignments(xml_node root, const std::unordered_map<long long, size_t>& rows,
+void Reader::assignments(xml_node root, const TaskPlaces& rows,
                          const std::unordered_set<long long>& resources) const {
   Picked<kAssignmentElements.size()> picked;
   eachItem(root, "Assignments", "Assignment", [&](xml_node assignment) {
-    pick(picked, assignment, kAssignmentElements);
+    pick(picked, assignment, kAssignmentElements, kAssignmentLengths);
     long long taskUid = required(assignment, picked[kAsgTask], "TaskUID");
     long long resourceUid = required(assignment, picked[kAsgResource], "ResourceUID");
     auto row = rows.find(taskUid);
-    if (resourceUid == kUnassigned || row == rows.end() || !resources.count(resourceUid)) return;
-    sink_.assignment(row->second, this->assignment(resourceUid, picked));
+    if (resourceUid == kUnassigned || !row || !resources.count(resourceUid)) return;
+    sink_.assignment(*row, this->assignment(resourceUid, picked));
   });
 }
 
@@ -556,8 +610,7 @@ void Reader::project(xml_node root) {
   eachItem(root, "Tasks", "Task", [&](xml_node) { ++count; });
   sink_.project(start, finish, titles, count);
   xml_node summaryTask;
-  std::unordered_map<long long, size_t> taskRows;
-  taskRows.reserve(count);
+  TaskPlaces taskRows(count);
   std::unordered_set<long long> resourceUids;
   tasks(root, summaryTask, taskRows);
   resources(root, resourceUids);

@@ -154,7 +154,7 @@ class DocumentRows : public XmlProjectSink {
     static const std::string kNowhere;  // lenient: a value skipped names no place
     for (size_t i = 0; i < byId_.size(); ++i) {
       if (i + 1 < byId_.size() && byId_[i + 1]->id == byId_[i]->id) continue;
-      const FieldInfo* f = fieldById(byId_[i]->id);
+      const FieldInfo* f = byId_[i]->info;
       if (!f || f->family != family) continue;
       if (task && f->kind != FieldKind::Own) {
         store(*task, *f, byId_[i]->text);

@@ -23,9 +23,12 @@ struct XmlDate {
   std::string shown() const { return std::string(text.data(), text.size()); }
 };
 
+struct FieldInfo;
+
 struct XmlField {
   int32_t id;
-  std::string text;  // as the application shows it
+  std::string text;       // as the application shows it
+  const FieldInfo* info;  // the field of that id; null for one the application does not know
 };
 
 // The values a task has that the summary task has as well; a number is given only when it is

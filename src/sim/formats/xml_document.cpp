@@ -76,6 +76,31 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
+// Whether the text holds a control character other than tab, line feed and carriage return
+// (control), and a byte above 0x7F (high), each nonzero when it does.
+void scanBytes(std::string_view text, unsigned char& control, unsigned char& high) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  Bytes controls{}, highs{};
+  size_t i = 0;
+  for (; i + 16 <= text.size(); i += 16) {
+    Bytes b;
+    std::memcpy(&b, text.data() + i, 16);
+    // Each comparison gives 0xFF where it holds.
+    controls |= (Bytes)((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r'));
+    highs |= b;
+  }
+  control = high = 0;
+  for (int k = 0; k < 16; ++k) {
+    control |= controls[k];
+    high |= highs[k];
+  }
+  for (; i < text.size(); ++i) {
+    auto u = static_cast<unsigned char>(text[i]);
+    control |= u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    high |= u;
+  }
+}
+
 // UTF-8 without its byte-order mark; UTF-16 with one, converted. No control character XML 1.0
 // cannot carry may appear anywhere in a document, not even in a comment.
 void toCheckedUtf8(std::string& text, bool& utf16) {
@@ -86,19 +111,16 @@ void toCheckedUtf8(std::string& text, bool& utf16) {
   } else if (text.starts_with("\xEF\xBB\xBF")) {
     text.erase(0, 3);
   }
-  // One pass without branches over the whole text (it may be hundreds of megabytes); the place
-  // of a fault is looked for only when there is one.
+  // One pass without branches over the whole text (it may be hundreds of megabytes), sixteen
+  // bytes at a time where the compiler has vectors; the place of a fault is looked for only when
+  // there is one.
   static constexpr auto kControl = [] {
     std::array<unsigned char, 256> table{};
     for (int c = 0; c < 0x20; ++c) table[c] = c != '\t' && c != '\n' && c != '\r';
     return table;
   }();
   unsigned char control = 0, high = 0;
-  for (char c : text) {
-    auto u = static_cast<unsigned char>(c);
-    control |= kControl[u];
-    high |= u;
-  }
+  scanBytes(text, control, high);
   if (control) {
     for (size_t i = 0; i < text.size(); ++i) {
       auto c = static_cast<unsigned char>(text[i]);
@@ -200,20 +222,21 @@ class Decoder {
   std::string out_;
 };
 
+// One call finds the element without attributes, as most are; the names are compared only when
+// there are two or more.
 void checkAttributes(pugi::xml_node element, Decoder& decoder) {
-  size_t count = 0;
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) ++count;
-  if (count > 1) {
+  const pugi::xml_attribute first = element.first_attribute();
+  if (!first) return;
+  if (first.next_attribute()) {
     std::unordered_set<std::string_view> seen;
-    seen.reserve(count);
-    for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
       if (!seen.insert(a.name()).second) {
         fail(lineOf(decoder.text(), element),
              "the attribute " + std::string(a.name()) + " is repeated");
       }
     }
   }
-  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
+  for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
     decoder.value(element, a.value(), [&](const char* v) { a.set_value(v); });
   }
 }
@@ -252,17 +275,17 @@ void decodeText(pugi::xml_node node, Decoder& decoder) {
 // An element holding text beside its first character data (text after a comment, a CDATA
 // section) and no element: its text decoded and joined into the element, so that child_value()
 // is the whole text. Whether it was joined: its children are gone then. The element's own
-// character data is decoded already. Looks at each child once, so the whole walk looks at each
-// node once.
-bool joinText(pugi::xml_node element, Decoder& decoder) {
+// character data is decoded already. Looks at each child (from the first, given) once, so the
+// whole walk looks at each node once.
+bool joinText(pugi::xml_node element, pugi::xml_node first, Decoder& decoder) {
   bool text = false;
-  for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = first; c; c = c.next_sibling()) {
     if (c.type() == pugi::node_element) return false;
     text = text || isText(c);
   }
   if (!text) return false;
   std::string joined = element.value();
-  for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = first; c; c = c.next_sibling()) {
     decodeText(c, decoder);
     if (isText(c)) joined += c.value();
   }
@@ -271,12 +294,13 @@ bool joinText(pugi::xml_node element, Decoder& decoder) {
   return true;
 }
 
-// Every element and text below the root, without recursion: a document may nest deeply.
+// Every element and text below the root, without recursion: a document may nest deeply. Only an
+// element has children.
 void checkTree(pugi::xml_node root, Decoder& decoder) {
   int depth = 1;
   pugi::xml_node node = root;
   while (node) {
-    bool descend = true;
+    pugi::xml_node child;
     if (node.type() == pugi::node_element) {
       if (depth > kMaxDepth) {
         fail(lineOf(decoder.text(), node),
@@ -285,11 +309,12 @@ void checkTree(pugi::xml_node root, Decoder& decoder) {
       checkAttributes(node, decoder);
       // The element's first character data.
       decoder.value(node, node.value(), [&](const char* v) { node.text().set(v); });
-      descend = !joinText(node, decoder);
+      child = node.first_child();
+      if (child && joinText(node, child, decoder)) child = pugi::xml_node();
     } else {
       decodeText(node, decoder);
     }
-    if (pugi::xml_node child = node.first_child(); child && descend) {
+    if (child) {
       node = child;
       ++depth;
       continue;
@@ -371,15 +396,6 @@ pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name) {
     if (child.type() == pugi::node_element && localName(child) == name) return child;
   }
   return {};
-}
-
-// One pass over the name, which every row's children are matched by.
-std::string_view localName(pugi::xml_node element) {
-  const char* name = element.name();
-  const char* end = name;
-  while (*end && *end != ':') ++end;
-  if (*end == ':') return std::string_view(end + 1);
-  return std::string_view(name, static_cast<size_t>(end - name));
 }
 
 }  // namespace marlowick::sim::xml

@@ -42,8 +42,12 @@ std::shared_ptr<Document> parse(std::string text);
 // The first call finds the line ends of the whole text; every call after is a search.
 int lineOf(const Document& document, pugi::xml_node node);
 
-// The element's name without its namespace prefix.
-std::string_view localName(pugi::xml_node element);
+// The element's name without its namespace prefix. Every child of every row is matched by it.
+inline std::string_view localName(pugi::xml_node element) {
+  std::string_view name(element.name());
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
 // The first child element of that local name; an empty node when there is none.
 pugi::xml_node childNamed(pugi::xml_node parent, std::string_view name);
 

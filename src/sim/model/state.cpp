@@ -1,6 +1,7 @@
 #include "sim/model/state.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "common/dates.hpp"
@@ -331,12 +332,23 @@ std::vector<std::string> outlineNumbers(const ProjectData& project) {
   return out;
 }
 
+// Each row's outline number is made in one buffer and compared, with no text kept per row.
 bool hasOutlineWbs(const ProjectData& project) {
-  std::vector<std::string> numbers = outlineNumbers(project);
+  std::vector<int32_t> counters;
+  std::string number;
   bool any = false;
-  for (size_t i = 0; i < project.tasks.size(); ++i) {
-    if (project.tasks[i]->blank) continue;
-    if (project.tasks[i]->wbs != numbers[i]) return false;
+  for (const auto& t : project.tasks) {
+    if (t->blank) continue;
+    counters.resize(static_cast<size_t>(std::max(t->outlineLevel, 1)), 0);
+    ++counters.back();
+    number.clear();
+    for (int32_t c : counters) {
+      if (!number.empty()) number += '.';
+      char digits[16];
+      auto end = std::to_chars(digits, digits + sizeof digits, c).ptr;
+      number.append(digits, end);
+    }
+    if (t->wbs != number) return false;
     any = true;
   }
   return any;

@@ -4,6 +4,7 @@
 // document brings them. Each task keeps its own dependencies, so every check looks only at the
 // tasks it concerns.
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -65,19 +66,28 @@ class OutlineSpans {
 };
 
 // Whether one task is the other's subtask. One link alone looks at the rows between its tasks; a
-// batch of links measures the outline of each project it touches once.
+// batch of links measures the outline of each project it touches once, unless its tasks lie a
+// few rows apart (a schedule's links mostly do): those few rows are at hand, where measuring the
+// outline reads every row of a large project once more.
 class OutlineCache {
  public:
   explicit OutlineCache(bool batch) : batch_(batch) {}
   bool related(const TaskRow& a, const TaskRow& b) {
     if (a.project != b.project) return false;
-    if (!batch_) return subtaskByRowsBetween(a, b) || subtaskByRowsBetween(b, a);
+    if (!batch_ || near(a, b)) return subtaskByRowsBetween(a, b) || subtaskByRowsBetween(b, a);
     auto it = spans_.find(a.project);
     if (it == spans_.end()) it = spans_.emplace(a.project, OutlineSpans(*a.project)).first;
     return it->second.contains(a, b) || it->second.contains(b, a);
   }
 
  private:
+  static constexpr size_t kNear = 4;
+  static bool near(const TaskRow& a, const TaskRow& b) {
+    const Rows& rows = a.project->tasks;
+    const size_t i = positionIn(rows, a), j = positionIn(rows, b);
+    return i < rows.size() && j < rows.size() && (i < j ? j - i : i - j) <= kNear;
+  }
+
   bool batch_;
   std::unordered_map<const ProjectData*, OutlineSpans> spans_;
 };
@@ -123,19 +133,61 @@ bool follows(const TaskRow* from, const TaskRow* to) {
   return false;
 }
 
+// The place of each task among those a search reached, by address: open addressing in one
+// array, which a search of a hundred thousand tasks fills without an allocation per task.
+class TaskIndex {
+ public:
+  explicit TaskIndex(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < expected * 2) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+  }
+  // The task's place, and whether it was added now (with the next place).
+  std::pair<size_t, bool> emplace(const TaskRow* task, size_t next) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    Slot& slot = find(task);
+    if (slot.task) return {slot.place, false};
+    slot = {task, next};
+    ++count_;
+    return {next, true};
+  }
+
+ private:
+  struct Slot {
+    const TaskRow* task = nullptr;
+    size_t place = 0;
+  };
+  Slot& find(const TaskRow* task) {
+    const size_t mask = slots_.size() - 1;
+    const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(task)) *
+                          0x9E3779B97F4A7C15ULL;  // the high bits mix all of the address
+    size_t i = static_cast<size_t>(hash >> 32) & mask;
+    while (slots_[i].task && slots_[i].task != task) i = (i + 1) & mask;
+    return slots_[i];
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.task) find(s.task) = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
 // True when the dependencies that `counts` admits form a circle among the tasks reached from
 // the given ones. Only what those tasks reach is looked at: any circle through them lies there.
 // A topological sort (Kahn's) of that part leaves a task unsorted when there is one.
 template <class Counts>
 bool circular(const std::vector<const TaskRow*>& starts, Counts counts) {
-  std::unordered_map<const TaskRow*, size_t> node;
-  node.reserve(starts.size());
+  TaskIndex node(starts.size());
   std::vector<const TaskRow*> tasks;
   tasks.reserve(starts.size());
   auto reach = [&](const TaskRow* t) {
     auto [at, added] = node.emplace(t, tasks.size());
     if (added) tasks.push_back(t);
-    return at->second;
+    return at;
   };
   for (const TaskRow* t : starts) reach(t);
   // The tasks each one leads to, one task's after another's: those of task i from first[i].
@@ -166,6 +218,44 @@ bool circular(const std::vector<const TaskRow*>& starts, Counts counts) {
   }
   return sorted < tasks.size();
 }
+
+// True when every live dependency of every row of the project goes forward, from a row to a later
+// one of the project: no circle can pass through its rows then. One pass over the rows in order,
+// where a search for circles looks its tasks up one by one.
+bool onlyForward(const ProjectData& project) {
+  const Rows& rows = project.tasks;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (const auto& d : rows[i]->dependencies) {
+      if (!d->alive) continue;
+      if (d->from->project != &project || d->to->project != &project) return false;
+      size_t from = positionIn(rows, *d->from), to = positionIn(rows, *d->to);
+      if (from >= to || to >= rows.size()) return false;
+    }
+  }
+  return true;
+}
+
+// Whether the dependencies a batch adds all go forward, each from a row of one project to a later
+// row of it, seen as each is added, while its rows are at hand. Then none of them closes a circle
+// when they are all there is, or when every other dependency of the project goes forward too.
+class ForwardLinks {
+ public:
+  void add(const TaskRow& from, const TaskRow& to) {
+    if (!forward_) return;
+    if (!project_) project_ = from.project;
+    const Rows& rows = project_->tasks;
+    const size_t a = positionIn(rows, from), b = positionIn(rows, to);
+    forward_ = from.project == project_ && to.project == project_ && a < b && b < rows.size();
+  }
+  // before: the dependencies there were before the batch.
+  bool noCircle(size_t before) const {
+    return forward_ && (!project_ || before == 0 || onlyForward(*project_));
+  }
+
+ private:
+  const ProjectData* project_ = nullptr;
+  bool forward_ = true;
+};
 
 }  // namespace
 
@@ -214,14 +304,16 @@ std::shared_ptr<DependencyRow> State::link(TaskRow& from, TaskRow& to, int32_t t
   return d;
 }
 
-// The links are made without the search for circles first; in the usual case, where none is
-// circular, one topological sort of what they reach shows it. Otherwise the first circular link is
-// found by halving (a circle, once formed, stays) or, when refused links are left out, by making
+// The links are made without the search for circles first. When they all go forward in one
+// project (as a schedule's mostly do) no circle can form; otherwise, in the usual case, where none
+// is circular, one topological sort of what they reach shows it. Otherwise the first circular link
+// is found by halving (a circle, once formed, stays) or, when refused links are left out, by making
 // the links again one at a time.
 size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
   OutlineCache outlines(true);
   const size_t before = dependencies.size();
   std::vector<size_t> madeBy;  // for each dependency added, the link that added it
+  ForwardLinks forward;
   size_t refused = links.size();
   for (size_t i = 0; i < links.size() && refused == links.size(); ++i) {
     PendingLink& l = links[i];
@@ -234,17 +326,20 @@ size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
       if (!skipRefused) refused = i;
     } else {
       addDependency(*this, *l.from, *l.to, l.type, l.lag);
+      forward.add(*l.from, *l.to);
       madeBy.push_back(i);
     }
   }
+  if (forward.noCircle(before)) return refused;
+  std::vector<const TaskRow*> starts;
+  starts.reserve(dependencies.size() - before);
+  for (size_t j = before; j < dependencies.size(); ++j) starts.push_back(dependencies[j]->from);
+  if (!circular(starts, [](const DependencyRow&) { return true; })) return refused;
   // The dependencies added here, in order; those before them form no circle.
   std::unordered_map<const DependencyRow*, size_t> order;
   order.reserve(dependencies.size() - before);
-  std::vector<const TaskRow*> starts;
-  starts.reserve(dependencies.size() - before);
   for (size_t j = before; j < dependencies.size(); ++j) {
     order.emplace(dependencies[j].get(), j - before);
-    starts.push_back(dependencies[j]->from);
   }
   auto firstOf = [&](size_t count) {
     return [&order, count](const DependencyRow& d) {
@@ -252,7 +347,6 @@ size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
       return it == order.end() || it->second < count;
     };
   };
-  if (!circular(starts, firstOf(madeBy.size()))) return refused;
   if (!skipRefused) {
     size_t low = 1, high = madeBy.size();  // the first `high` added ones form a circle
     while (low < high) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/automation_error.hpp"
 #include "sim/formats/document_file.hpp"
@@ -149,6 +150,36 @@ TEST_F(DocumentRowsTest, OddRowsOpenAsThroughTheProjectObject) {
   ASSERT_TRUE(straight.refusal.empty()) << straight.refusal;
   EXPECT_NE(straight.skipped.find("<Priority> 'x' skipped"), std::string::npos) << straight.skipped;
   EXPECT_NE(straight.skipped.find("<FinishDate> 'x' skipped"), std::string::npos);
+}
+
+// Assignments find their task by unique ID however far apart the IDs lie: a few tasks, one with
+// the largest unique ID, another blank, and assignments to each and to an ID no task has.
+TEST_F(DocumentRowsTest, AssignmentsFindTasksOfUniqueIdsFarApart) {
+  std::string tasks =
+      "<Task><UID>7</UID><Name>Seven</Name></Task>"
+      "<Task><UID>2147483646</UID><Name>Last</Name></Task>"
+      "<Task><UID>40</UID><IsNull>1</IsNull></Task>"
+      "<Task><UID>3</UID><Name>Three</Name></Task>";
+  auto assignment = [](const char* task, const char* resource) {
+    return std::string("<Assignment><TaskUID>") + task + "</TaskUID><ResourceUID>" + resource +
+           "</ResourceUID><Work>PT8H0M0S</Work></Assignment>";
+  };
+  std::string rest = std::string(kResources) + "<Assignments>" + assignment("2147483646", "1") +
+                     assignment("3", "3") + assignment("40", "1") + assignment("8", "1") +
+                     assignment("7", "1") + "</Assignments>";
+  std::string path = write(tasks, rest);
+  expectAlike(path);
+  Opened straight = open(path, true);
+  ASSERT_TRUE(straight.refusal.empty()) << straight.refusal;
+  std::vector<std::string> assigned;
+  for (const json& task : straight.project["tasks"]) {
+    std::string resources;
+    for (const json& a : task.value("assignments", json::array())) {
+      resources += std::to_string(a["resource"].get<long long>());
+    }
+    assigned.push_back(std::to_string(task["uid"].get<long long>()) + ":" + resources);
+  }
+  EXPECT_EQ(assigned, (std::vector<std::string>{"7:1", "2147483646:1", "40:", "3:3"}));
 }
 
 // Documents the application cannot take once their rows are made: the same refusal either way,

@@ -70,5 +70,38 @@ TEST(XmlDocument, LinesOfNodesAfterDecodedTextAreTheLinesAsWritten) {
   EXPECT_EQ(xml::lineOf(*document, document->tree.document_element()), 1);
 }
 
+// The bytes are checked many at a time, before the text is parsed: a fault is found wherever it
+// lies, at the start or end of such a block or in the few bytes after the last whole one, and
+// named on its line.
+TEST(XmlDocument, AControlCharacterOrBadUtf8IsFoundAtAnyPlace) {
+  const std::string doc = "<Project>\n<Name>" + std::string(40, 'n') + "</Name>\n</Project>";
+  struct Fault {
+    const char* byte;
+    const char* reason;
+  };
+  const Fault faults[] = {{"\x01", "the control character U+0001 is not allowed in XML"},
+                          {"\x1F", "the control character U+001F is not allowed in XML"},
+                          {"\xC3", "the document is not valid UTF-8"},
+                          {"\xFF", "the document is not valid UTF-8"}};
+  for (const Fault& fault : faults) {
+    for (size_t at = 0; at < doc.size(); ++at) {
+      std::string bad = doc;
+      bad.replace(at, 1, fault.byte);
+      SCOPED_TRACE(std::to_string(at) + " " + fault.reason);
+      const int line = 1 + static_cast<int>(std::count(doc.begin(), doc.begin() + at, '\n'));
+      try {
+        xml::parse(bad);
+        ADD_FAILURE() << "parsed";
+      } catch (const xml::ParseError& e) {
+        EXPECT_EQ(std::string(e.what()), "line " + std::to_string(line) + ": " + fault.reason);
+      }
+    }
+  }
+  // Tab, line feed, carriage return and text above ASCII are taken anywhere in a value.
+  std::string good = doc;
+  good.replace(doc.find("nnnn"), 4, "\t\r\n\xC3\xA9");
+  EXPECT_NO_THROW(xml::parse(good));
+}
+
 }  // namespace
 }  // namespace marlowick::sim

@@ -151,6 +151,53 @@ TEST(LinkAll, MakesWhatLinkingOneByOneMakesAndStopsAtTheSameLink) {
   }
 }
 
+// Links within one project, from a row to a later one as a schedule mostly has them, are made
+// without a search for circles. A circle can still close through a link made before or one
+// backward link among them: each seed makes a few links one by one first, then links many at
+// once, each mostly forward.
+TEST(LinkAll, ForwardLinksOfOneProjectMakeWhatTheModelMakes) {
+  for (unsigned seed = 0; seed < 300; ++seed) {
+    std::mt19937 random(seed);
+    json world = randomWorld(random);
+    for (bool skipRefused : {false, true}) {
+      auto loaded = World::load(world);
+      State& state = loaded->state();
+      Model model;
+      const auto& rows = state.projects.front()->tasks;
+      auto row = [&](size_t i) { return rows[i].get(); };
+      auto forward = [&]() {
+        size_t a = random() % rows.size(), b = random() % rows.size();
+        if (a > b) std::swap(a, b);
+        if (random() % 10 == 0) std::swap(a, b);  // now and then one backward
+        return State::PendingLink{row(a), row(b), 1, Variant(0)};
+      };
+      for (int i = static_cast<int>(random() % 3); i > 0; --i) {
+        State::PendingLink l = forward();
+        if (random() % 2) std::swap(l.from, l.to);
+        bool made = true;
+        try {
+          state.link(*l.from, *l.to, l.type, l.lag);
+        } catch (const AutomationError&) {
+          made = false;
+        }
+        EXPECT_EQ(made, model.link(l)) << "seed " << seed;
+      }
+      std::vector<State::PendingLink> links;
+      for (int i = static_cast<int>(random() % 12); i > 0; --i) links.push_back(forward());
+      size_t firstRefused = links.size();
+      for (size_t i = 0; i < links.size(); ++i) {
+        if (!model.link(links[i]) && !skipRefused) {
+          firstRefused = i;
+          break;
+        }
+      }
+      std::string what = "seed " + std::to_string(seed) + (skipRefused ? ", skipping" : "");
+      EXPECT_EQ(state.linkAll(links, skipRefused), firstRefused) << what;
+      if (skipRefused || firstRefused == links.size()) expectSameLinks(state, model, what);
+    }
+  }
+}
+
 TEST(LinkAll, LinkOneByOneRefusesWhatTheModelRefuses) {
   for (unsigned seed = 0; seed < 300; ++seed) {
     std::mt19937 random(seed);
