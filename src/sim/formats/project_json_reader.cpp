@@ -223,6 +223,7 @@ std::shared_ptr<ProjectData> ProjectReader::startProject(const std::string& name
                                                          const std::string& fullName) {
   tasksByUid_.clear();
   resourcesByUid_.clear();
+  links_.clear();  // of a project whose reading failed
   lastLevel_ = 0;
   auto p = state_.newProject(name, fullName);
   p->summary->name = withoutExtension(p->name);
@@ -237,8 +238,10 @@ void ProjectReader::datesOf(ProjectData& p, Date start, Date finish) {
   p.summary->finish = finish;
 }
 
+// The tasks have their IDs as they are placed; the resources, few, are numbered here.
 void ProjectReader::completeProject(ProjectData& p) {
-  State::renumber(p);
+  int32_t id = 0;
+  for (auto& r : p.resources) r->id = ++id;
   p.wbsFromOutline = hasOutlineWbs(p);
   linkInside();
 }
@@ -378,6 +381,7 @@ void ProjectReader::placeTask(ProjectData& p, const std::shared_ptr<TaskRow>& ro
   row->outlineLevel = static_cast<int32_t>(level);
   if (!row->blank) lastLevel_ = row->outlineLevel;
   p.tasks.push_back(row);
+  row->id = static_cast<int32_t>(p.tasks.size());
 }
 
 void ProjectReader::insertAt(const std::shared_ptr<TaskRow>& row, std::string path,
@@ -501,7 +505,7 @@ void ProjectReader::readPredecessors(TaskRow& row, const json& list, const std::
 }
 
 void ProjectReader::addLink(TaskRow& row, int32_t uid, int32_t type, Variant lag, LinkPlace place) {
-  links_.push_back({row.shared_from_this(), uid, type, std::move(lag), place, lenient_});
+  links_.push_back({&row, uid, type, std::move(lag), place, lenient_});
 }
 
 std::string ProjectReader::placeOfLink(const LinkPlace& place) const {
@@ -523,7 +527,7 @@ void ProjectReader::linkInside() {
     Link& link = links_[i];
     auto from = tasksByUid_.find(link.uid);
     if (from != tasksByUid_.end() && !from->second->blank) {
-      pending.push_back({from->second, link.to.get(), link.type, std::move(link.lag)});
+      pending.push_back({from->second, link.to, link.type, std::move(link.lag)});
       places.push_back(link.place);
     } else if (!lenient) {
       missing = link.place;

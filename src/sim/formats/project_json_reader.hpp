@@ -87,8 +87,9 @@ class ProjectReader {
     uint32_t task = 0;
     uint32_t link = 0;
   };
+  // Its task is held by the project being read, which outlives the links read for it.
   struct Link {
-    std::shared_ptr<TaskRow> to;
+    TaskRow* to;
     int32_t uid;
     int32_t type;
     Variant lag;
