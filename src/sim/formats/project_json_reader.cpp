@@ -1,6 +1,7 @@
 #include "sim/formats/project_json_reader.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -225,6 +226,7 @@ std::shared_ptr<ProjectData> ProjectReader::startProject(const std::string& name
   resourcesByUid_.clear();
   links_.clear();  // of a project whose reading failed
   lastLevel_ = 0;
+  outlineWbs_ = {};
   auto p = state_.newProject(name, fullName);
   p->summary->name = withoutExtension(p->name);
   p->source = std::move(fileSource_);
@@ -242,7 +244,7 @@ void ProjectReader::datesOf(ProjectData& p, Date start, Date finish) {
 void ProjectReader::completeProject(ProjectData& p) {
   int32_t id = 0;
   for (auto& r : p.resources) r->id = ++id;
-  p.wbsFromOutline = hasOutlineWbs(p);
+  p.wbsFromOutline = outlineWbs_.holds();
   linkInside();
 }
 
@@ -358,6 +360,22 @@ void ProjectReader::readTask(ProjectData& p, const json& task, const std::string
   readAssignments(*row, listOf(task, "assignments", where), placeOf(where, "assignments"));
   readPredecessors(*row, listOf(task, "predecessors", where), placeOf(where, "predecessors"));
   insertAt(row, textOf(task, "subproject", where), where);
+  outlineWbs_.add(*row);
+}
+
+void ProjectReader::OutlineWbs::add(const TaskRow& row) {
+  if (row.blank || !all_) return;
+  counters_.resize(static_cast<size_t>(std::max(row.outlineLevel, 1)), 0);
+  ++counters_.back();
+  number_.clear();
+  for (int32_t c : counters_) {
+    if (!number_.empty()) number_ += '.';
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, c).ptr;
+    number_.append(digits, end);
+  }
+  all_ = row.wbs == number_;
+  any_ = true;
 }
 
 std::shared_ptr<TaskRow> ProjectReader::newTask(ProjectData& p, int64_t uid,

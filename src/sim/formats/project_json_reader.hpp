@@ -97,6 +97,21 @@ class ProjectReader {
     bool lenient;
   };
 
+  // Whether every task's WBS code is its outline number (what hasOutlineWbs tells of the
+  // project), seen as each row is read, while it is at hand: a row is added once it has all its
+  // values.
+  class OutlineWbs {
+   public:
+    void add(const TaskRow& row);
+    bool holds() const { return any_ && all_; }
+
+   private:
+    std::vector<int32_t> counters_;
+    std::string number_;
+    bool any_ = false;
+    bool all_ = true;
+  };
+
   friend class DocumentRows;  // a project XML document read straight into rows
 
   // The pieces a project is read from, whether its values come from the world's objects or
@@ -163,6 +178,7 @@ class ProjectReader {
   std::unordered_map<int32_t, TaskRow*> tasksByUid_;
   std::unordered_map<int32_t, ResourceRow*> resourcesByUid_;
   int32_t lastLevel_ = 0;
+  OutlineWbs outlineWbs_;
   // The texts of the lists a world's text left out of its value (input/json_text.hpp).
   const std::vector<std::string_view>* lists_ = nullptr;
 };

@@ -84,6 +84,7 @@ class DocumentRows : public XmlProjectSink {
       reader_.addLink(*row, static_cast<int32_t>(link.uid), link.type, std::move(lag), {});
     }
     if (given.subproject) reader_.insertAt(row, std::string(*given.subproject), where);
+    reader_.outlineWbs_.add(*row);
   }
 
   void resource(const XmlResource& given) override {

@@ -182,6 +182,47 @@ TEST_F(DocumentRowsTest, AssignmentsFindTasksOfUniqueIdsFarApart) {
   EXPECT_EQ(assigned, (std::vector<std::string>{"7:1", "2147483646:1", "40:", "3:3"}));
 }
 
+// A document's tasks are numbered in order as they are read, and its WBS codes are taken to
+// follow the outline only when every task's code is its outline number (blank rows aside), as
+// renumbering the rows and comparing them after reading tells.
+TEST_F(DocumentRowsTest, TaskIdsAndOutlineWbsAsTheRowsTell) {
+  auto task = [](int uid, int level, const char* wbs) {
+    return "<Task><UID>" + std::to_string(uid) + "</UID><Name>T</Name><OutlineLevel>" +
+           std::to_string(level) + "</OutlineLevel><WBS>" + wbs + "</WBS></Task>";
+  };
+  const std::string blank = "<Task><UID>9</UID><IsNull>1</IsNull></Task>";
+  struct Case {
+    const char* name;
+    std::string tasks;
+    bool wbsFromOutline;
+  };
+  const Case cases[] = {
+      {"outline numbers", task(1, 1, "1") + blank + task(2, 2, "1.1") + task(3, 1, "2"), true},
+      {"last one differs", task(1, 1, "1") + task(2, 2, "1.1") + task(3, 1, "3"), false},
+      {"first one differs", task(1, 1, "A") + task(2, 1, "2"), false},
+      {"blank rows only", blank, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = write(c.tasks);
+    for (bool straight : {true, false}) {
+      State state;
+      std::shared_ptr<ProjectData> p;
+      if (straight) {
+        p = loadDocumentFile(state, path, true);
+      } else {
+        XmlProject file = readDocumentFile(path, *state.disk);
+        p = addDocument(state, file.project, true, std::move(file.source));
+      }
+      EXPECT_EQ(p->wbsFromOutline, c.wbsFromOutline) << straight;
+      EXPECT_EQ(p->wbsFromOutline, hasOutlineWbs(*p)) << straight;
+      for (size_t i = 0; i < p->tasks.size(); ++i) {
+        EXPECT_EQ(p->tasks[i]->id, static_cast<int32_t>(i + 1)) << straight;
+      }
+    }
+  }
+}
+
 // Documents the application cannot take once their rows are made: the same refusal either way,
 // and nothing of them stays loaded. Values skipped before the refusal are not named: the document
 // is not opened.
