@@ -222,7 +222,7 @@ void ProjectReader::eachOf(const json& object, const char* key, const std::strin
 
 std::shared_ptr<ProjectData> ProjectReader::startProject(const std::string& name,
                                                          const std::string& fullName) {
-  tasksByUid_.clear();
+  tasksByUid_ = {};
   resourcesByUid_.clear();
   links_.clear();  // of a project whose reading failed
   lastLevel_ = 0;
@@ -363,6 +363,43 @@ void ProjectReader::readTask(ProjectData& p, const json& task, const std::string
   outlineWbs_.add(*row);
 }
 
+void ProjectReader::TasksByUid::reserve(size_t rows) {
+  size_t capacity = 16;
+  while (capacity < rows * 2) capacity *= 2;
+  if (capacity > slots_.size()) rehash(capacity);
+}
+
+bool ProjectReader::TasksByUid::add(int32_t uid, TaskRow* row) {
+  if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
+  Slot& slot = slots_[slotOf(uid)];
+  if (slot.uid == uid) return false;
+  slot = {uid, row};
+  ++count_;
+  return true;
+}
+
+TaskRow* ProjectReader::TasksByUid::find(int32_t uid) const {
+  if (slots_.empty()) return nullptr;
+  const Slot& slot = slots_[slotOf(uid)];
+  return slot.uid == uid ? slot.row : nullptr;
+}
+
+size_t ProjectReader::TasksByUid::slotOf(int32_t uid) const {
+  const size_t mask = slots_.size() - 1;
+  // The high bits of the product mix all of the unique ID's.
+  size_t i = static_cast<size_t>((static_cast<uint64_t>(uid) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+  while (slots_[i].uid != 0 && slots_[i].uid != uid) i = (i + 1) & mask;
+  return i;
+}
+
+void ProjectReader::TasksByUid::rehash(size_t capacity) {
+  std::vector<Slot> old(capacity);
+  old.swap(slots_);
+  for (const Slot& s : old) {
+    if (s.uid != 0) slots_[slotOf(s.uid)] = s;
+  }
+}
+
 void ProjectReader::OutlineWbs::add(const TaskRow& row) {
   if (row.blank || !all_) return;
   counters_.resize(static_cast<size_t>(std::max(row.outlineLevel, 1)), 0);
@@ -386,7 +423,7 @@ std::shared_ptr<TaskRow> ProjectReader::newTask(ProjectData& p, int64_t uid,
   auto row = std::make_shared<TaskRow>();
   row->project = &p;
   row->uid = static_cast<int32_t>(uid);
-  if (!tasksByUid_.emplace(row->uid, row.get()).second) {
+  if (!tasksByUid_.add(row->uid, row.get())) {
     badWorld(placeOf(where, "uid"), "used by another task");
   }
   p.nextTaskUid = std::max(p.nextTaskUid, row->uid + 1);
@@ -543,16 +580,16 @@ void ProjectReader::linkInside() {
   bool lenient = !links_.empty() && links_.front().lenient;  // all of one tasks list
   for (size_t i = 0; i < links_.size() && !missing; ++i) {
     Link& link = links_[i];
-    auto from = tasksByUid_.find(link.uid);
-    if (from != tasksByUid_.end() && !from->second->blank) {
-      pending.push_back({from->second, link.to, link.type, std::move(link.lag)});
+    TaskRow* from = tasksByUid_.find(link.uid);
+    if (from && !from->blank) {
+      pending.push_back({from, link.to, link.type, std::move(link.lag)});
       places.push_back(link.place);
     } else if (!lenient) {
       missing = link.place;
     }
   }
   std::vector<Link>().swap(links_);
-  decltype(tasksByUid_)().swap(tasksByUid_);
+  tasksByUid_ = {};
   size_t refused = state_.linkAll(pending, lenient);
   if (refused < pending.size()) {
     badWorld(placeOfLink(places[refused]), "the application would refuse this link");

@@ -112,6 +112,28 @@ class ProjectReader {
     bool all_ = true;
   };
 
+  // The rows of the project being read by unique ID (at least 1): open addressing in one
+  // array, which a project of a hundred thousand tasks fills without an allocation per row.
+  class TasksByUid {
+   public:
+    void reserve(size_t rows);
+    // False when a row of that unique ID is there already.
+    bool add(int32_t uid, TaskRow* row);
+    TaskRow* find(int32_t uid) const;  // null when no row has it
+
+   private:
+    struct Slot {
+      int32_t uid = 0;  // 0: empty
+      TaskRow* row = nullptr;
+    };
+    // The slot of the unique ID, or the empty one where it would go; there are slots.
+    size_t slotOf(int32_t uid) const;
+    void rehash(size_t capacity);
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+  };
+
   friend class DocumentRows;  // a project XML document read straight into rows
 
   // The pieces a project is read from, whether its values come from the world's objects or
@@ -175,7 +197,7 @@ class ProjectReader {
   std::string projectPlace_;  // of the project being read, for the places of its links
   // The rows of the project being read by unique ID, blank ones included; the outline level of
   // its last row that is not blank (0 before the first).
-  std::unordered_map<int32_t, TaskRow*> tasksByUid_;
+  TasksByUid tasksByUid_;
   std::unordered_map<int32_t, ResourceRow*> resourcesByUid_;
   int32_t lastLevel_ = 0;
   OutlineWbs outlineWbs_;
