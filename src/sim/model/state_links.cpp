@@ -312,6 +312,12 @@ std::shared_ptr<DependencyRow> State::link(TaskRow& from, TaskRow& to, int32_t t
 size_t State::linkAll(std::vector<PendingLink>& links, bool skipRefused) {
   OutlineCache outlines(true);
   const size_t before = dependencies.size();
+  // Room for every link at once, so that a large document's list is not copied as it grows;
+  // never less than twice the room there was, so that many small batches still grow it by
+  // doubling.
+  if (before + links.size() > dependencies.capacity()) {
+    dependencies.reserve(std::max(before + links.size(), dependencies.capacity() * 2));
+  }
   std::vector<size_t> madeBy;  // for each dependency added, the link that added it
   ForwardLinks forward;
   size_t refused = links.size();
