@@ -1,7 +1,6 @@
 #include "sim/formats/project_json_reader.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -242,8 +241,7 @@ void ProjectReader::datesOf(ProjectData& p, Date start, Date finish) {
 
 // The tasks have their IDs as they are placed; the resources, few, are numbered here.
 void ProjectReader::completeProject(ProjectData& p) {
-  int32_t id = 0;
-  for (auto& r : p.resources) r->id = ++id;
+  State::renumberResources(p);
   p.wbsFromOutline = outlineWbs_.holds();
   linkInside();
 }
@@ -398,21 +396,6 @@ void ProjectReader::TasksByUid::rehash(size_t capacity) {
   for (const Slot& s : old) {
     if (s.uid != 0) slots_[slotOf(s.uid)] = s;
   }
-}
-
-void ProjectReader::OutlineWbs::add(const TaskRow& row) {
-  if (row.blank || !all_) return;
-  counters_.resize(static_cast<size_t>(std::max(row.outlineLevel, 1)), 0);
-  ++counters_.back();
-  number_.clear();
-  for (int32_t c : counters_) {
-    if (!number_.empty()) number_ += '.';
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, c).ptr;
-    number_.append(digits, end);
-  }
-  all_ = row.wbs == number_;
-  any_ = true;
 }
 
 std::shared_ptr<TaskRow> ProjectReader::newTask(ProjectData& p, int64_t uid,

@@ -97,21 +97,6 @@ class ProjectReader {
     bool lenient;
   };
 
-  // Whether every task's WBS code is its outline number (what hasOutlineWbs tells of the
-  // project), seen as each row is read, while it is at hand: a row is added once it has all its
-  // values.
-  class OutlineWbs {
-   public:
-    void add(const TaskRow& row);
-    bool holds() const { return any_ && all_; }
-
-   private:
-    std::vector<int32_t> counters_;
-    std::string number_;
-    bool any_ = false;
-    bool all_ = true;
-  };
-
   // The rows of the project being read by unique ID (at least 1): open addressing in one
   // array, which a project of a hundred thousand tasks fills without an allocation per row.
   class TasksByUid {

@@ -333,25 +333,25 @@ std::vector<std::string> outlineNumbers(const ProjectData& project) {
 }
 
 // Each row's outline number is made in one buffer and compared, with no text kept per row.
-bool hasOutlineWbs(const ProjectData& project) {
-  std::vector<int32_t> counters;
-  std::string number;
-  bool any = false;
-  for (const auto& t : project.tasks) {
-    if (t->blank) continue;
-    counters.resize(static_cast<size_t>(std::max(t->outlineLevel, 1)), 0);
-    ++counters.back();
-    number.clear();
-    for (int32_t c : counters) {
-      if (!number.empty()) number += '.';
-      char digits[16];
-      auto end = std::to_chars(digits, digits + sizeof digits, c).ptr;
-      number.append(digits, end);
-    }
-    if (t->wbs != number) return false;
-    any = true;
+void OutlineWbs::add(const TaskRow& row) {
+  if (row.blank || !all_) return;
+  counters_.resize(static_cast<size_t>(std::max(row.outlineLevel, 1)), 0);
+  ++counters_.back();
+  number_.clear();
+  for (int32_t c : counters_) {
+    if (!number_.empty()) number_ += '.';
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, c).ptr;
+    number_.append(digits, end);
   }
-  return any;
+  all_ = row.wbs == number_;
+  any_ = true;
+}
+
+bool hasOutlineWbs(const ProjectData& project) {
+  OutlineWbs wbs;
+  for (const auto& t : project.tasks) wbs.add(*t);
+  return wbs.holds();
 }
 
 void State::renumberWbs(ProjectData& project) {
@@ -365,7 +365,11 @@ void State::renumberWbs(ProjectData& project) {
 void State::renumber(ProjectData& project) {
   int32_t id = 0;
   for (auto& t : project.tasks) t->id = ++id;
-  id = 0;
+  renumberResources(project);
+}
+
+void State::renumberResources(ProjectData& project) {
+  int32_t id = 0;
   for (auto& r : project.resources) r->id = ++id;
 }
 

@@ -206,6 +206,8 @@ class State {
                                            size_t before);
   void deleteResource(ResourceRow& row);
   static void renumber(ProjectData& project);
+  // The resources' IDs alone: a reader numbers its tasks as it places them.
+  static void renumberResources(ProjectData& project);
   // The WBS codes generated anew, when the project's are (ProjectData::wbsFromOutline).
   static void renumberWbs(ProjectData& project);
 
@@ -250,6 +252,19 @@ Date defaultFinish(Date start);
 std::vector<std::string> outlineNumbers(const ProjectData& project);
 // Whether every task's WBS is its outline number (and there is a task).
 bool hasOutlineWbs(const ProjectData& project);
+// The same, seen row by row in the project's order, so that a reader can tell it while each row
+// is at hand: a row is added once it has all its values.
+class OutlineWbs {
+ public:
+  void add(const TaskRow& row);
+  bool holds() const { return any_ && all_; }
+
+ private:
+  std::vector<int32_t> counters_;
+  std::string number_;  // the outline number of the last row added, made in one buffer
+  bool any_ = false;
+  bool all_ = true;
+};
 
 // The outline, as seen through a project's task collection, laid out afresh.
 std::vector<ViewEntry> viewOf(const ProjectData& view);

@@ -29,19 +29,20 @@ struct Opened {
   size_t loaded = 0;    // projects loaded after it
 };
 
-// Opened as the application opens a file: straight into rows, or through its PROJECT object.
+// The file's project read into the state: straight into rows, or through its PROJECT object.
+std::shared_ptr<ProjectData> rowsOf(State& state, const std::string& path, bool straight) {
+  if (straight) return loadDocumentFile(state, path, true);
+  XmlProject file = readDocumentFile(path, *state.disk);
+  return addDocument(state, file.project, true, std::move(file.source));
+}
+
+// Opened as the application opens a file, either way.
 Opened open(const std::string& path, bool straight) {
   State state;
   Opened out;
   ::testing::internal::CaptureStderr();
   try {
-    std::shared_ptr<ProjectData> p;
-    if (straight) {
-      p = loadDocumentFile(state, path, true);
-    } else {
-      XmlProject file = readDocumentFile(path, *state.disk);
-      p = addDocument(state, file.project, true, std::move(file.source));
-    }
+    std::shared_ptr<ProjectData> p = rowsOf(state, path, straight);
     out.project = projectToJson(state, *p, true);
   } catch (const AutomationError& e) {
     out.refusal = e.description();
@@ -207,13 +208,7 @@ TEST_F(DocumentRowsTest, TaskIdsAndOutlineWbsAsTheRowsTell) {
     std::string path = write(c.tasks);
     for (bool straight : {true, false}) {
       State state;
-      std::shared_ptr<ProjectData> p;
-      if (straight) {
-        p = loadDocumentFile(state, path, true);
-      } else {
-        XmlProject file = readDocumentFile(path, *state.disk);
-        p = addDocument(state, file.project, true, std::move(file.source));
-      }
+      std::shared_ptr<ProjectData> p = rowsOf(state, path, straight);
       EXPECT_EQ(p->wbsFromOutline, c.wbsFromOutline) << straight;
       EXPECT_EQ(p->wbsFromOutline, hasOutlineWbs(*p)) << straight;
       for (size_t i = 0; i < p->tasks.size(); ++i) {

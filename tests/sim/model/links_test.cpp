@@ -127,6 +127,21 @@ void expectSameLinks(State& state, const Model& model, const std::string& what) 
   }
 }
 
+// Links all at once what the model links one by one: the same first refused link (or, skipping
+// refused ones, none), and the same links made.
+void linksAllAsTheModel(State& state, Model& model, std::vector<State::PendingLink>& links,
+                        bool skipRefused, const std::string& what) {
+  size_t firstRefused = links.size();
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (!model.link(links[i]) && !skipRefused) {
+      firstRefused = i;
+      break;
+    }
+  }
+  EXPECT_EQ(state.linkAll(links, skipRefused), firstRefused) << what;
+  if (skipRefused || firstRefused == links.size()) expectSameLinks(state, model, what);
+}
+
 TEST(LinkAll, MakesWhatLinkingOneByOneMakesAndStopsAtTheSameLink) {
   for (unsigned seed = 0; seed < 300; ++seed) {
     std::mt19937 random(seed);
@@ -137,16 +152,8 @@ TEST(LinkAll, MakesWhatLinkingOneByOneMakesAndStopsAtTheSameLink) {
       std::mt19937 same(seed);
       auto links = randomLinks(same, rowsOf(state));
       Model model;
-      size_t firstRefused = links.size();
-      for (size_t i = 0; i < links.size(); ++i) {
-        if (!model.link(links[i]) && !skipRefused) {
-          firstRefused = i;
-          break;
-        }
-      }
-      std::string what = "seed " + std::to_string(seed) + (skipRefused ? ", skipping" : "");
-      EXPECT_EQ(state.linkAll(links, skipRefused), firstRefused) << what;
-      if (skipRefused || firstRefused == links.size()) expectSameLinks(state, model, what);
+      linksAllAsTheModel(state, model, links, skipRefused,
+                         "seed " + std::to_string(seed) + (skipRefused ? ", skipping" : ""));
     }
   }
 }
@@ -184,16 +191,8 @@ TEST(LinkAll, ForwardLinksOfOneProjectMakeWhatTheModelMakes) {
       }
       std::vector<State::PendingLink> links;
       for (int i = static_cast<int>(random() % 12); i > 0; --i) links.push_back(forward());
-      size_t firstRefused = links.size();
-      for (size_t i = 0; i < links.size(); ++i) {
-        if (!model.link(links[i]) && !skipRefused) {
-          firstRefused = i;
-          break;
-        }
-      }
-      std::string what = "seed " + std::to_string(seed) + (skipRefused ? ", skipping" : "");
-      EXPECT_EQ(state.linkAll(links, skipRefused), firstRefused) << what;
-      if (skipRefused || firstRefused == links.size()) expectSameLinks(state, model, what);
+      linksAllAsTheModel(state, model, links, skipRefused,
+                         "seed " + std::to_string(seed) + (skipRefused ? ", skipping" : ""));
     }
   }
 }
