@@ -70,6 +70,12 @@ Variant Dictionary::Item(const Variant& key) {
   return key.type() == Variant::Type::String ? item(key.asString()) : item(CStr(key));
 }
 
+const Variant* Dictionary::lendItem(const std::string& key) {
+  static const Variant kMissing;  // what "Item" gives for a missing key
+  auto it = index_.find(key);
+  return it == index_.end() ? &kMissing : &it->second->second;
+}
+
 Variant Dictionary::Keys() {
   Array keys;
   keys.items.reserve(entries_.size());

@@ -43,6 +43,7 @@ class Dictionary : public Object, public HostDictionary {
   int32_t Count() override { return count(); }
   Variant Item(const Variant& key) override;
   Variant Keys() override;
+  const Variant* lendItem(const std::string& key) override;
 
   // Walking while removing is safe: removing an entry invalidates only iterators to it.
   const_iterator begin() const { return entries_.begin(); }

@@ -74,6 +74,19 @@ TEST_F(DictionaryTest, ItemOfMissingKeyIsEmptyAndAddsNothing) {
   EXPECT_EQ(dict.count(), 4);
 }
 
+// A lent item is the one "Item" gives, read in place: a replaced item shows through it.
+TEST_F(DictionaryTest, LendsTheItemThatItemGives) {
+  for (const char* key : {"a", "d", "zz", "A"}) {
+    const Variant* lent = dict.lendItem(key);
+    ASSERT_NE(lent, nullptr) << key;
+    EXPECT_EQ(*lent, dict.Item(Variant(key))) << key;
+  }
+  const Variant* b = dict.lendItem("b");
+  dict.setItem("b", Variant(7));
+  EXPECT_EQ(*b, Variant(7));
+  EXPECT_FALSE(dict.exists("zz"));
+}
+
 TEST_F(DictionaryTest, RemoveOfMissingKeyRaises32811) {
   EXPECT_EQ(errorNumberOf([&] { dict.remove("zz"); }), err::ElementNotFound);
   dict.remove("a");
