@@ -142,8 +142,12 @@ void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
   double sync = std::numeric_limits<double>::infinity();
   double records = std::numeric_limits<double>::infinity();
   int64_t syncCalls = 0, recordCalls = 0;
-  const auto timed = [&](const std::function<void()>& command, int64_t& calls) {
+  // The schedule is built first and the command's own input after it, as a host makes its
+  // records once the document is open.
+  const auto timed = [&](const std::function<void()>& prepare, const std::function<void()>& command,
+                         int64_t& calls) {
     auto world = bench::attachedSyncSchedule(n, 1);
+    prepare();
     world->resetCounts();
     const Clock::time_point start = Clock::now();
     command();
@@ -159,7 +163,7 @@ void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
   double exportedNow = 0;  // the export's seconds in this iteration
   const auto exported = [&] {
     exportedNow =
-        timed([&] { benchmark::DoNotOptimize(MSProjGetTaskRef("ROOT", taskArgs, VbFalse)); },
+        timed([] {}, [&] { benchmark::DoNotOptimize(MSProjGetTaskRef("ROOT", taskArgs, VbFalse)); },
               recordCalls);
     records = std::min(records, exportedNow);
   };
@@ -167,8 +171,9 @@ void BM_SyncTaskAgainstTaskRecords(benchmark::State& state) {
   bool syncFirst = true;
   for (auto _ : state) {
     if (!syncFirst) exported();
-    const Variant fresh = syncTaskValue(n);
-    const double s = timed([&] { MSProjSyncTaskList("ROOT", fresh); }, syncCalls);
+    Variant fresh;
+    const double s = timed([&] { fresh = syncTaskValue(n); },
+                           [&] { MSProjSyncTaskList("ROOT", fresh); }, syncCalls);
     sync = std::min(sync, s);
     state.SetIterationTime(s);
     if (syncFirst) exported();

@@ -51,4 +51,10 @@ AutomationError::AutomationError(int32_t number)
 AutomationError::AutomationError(int32_t number, std::string description, std::string detail)
     : number_(number), description_(std::move(description)), detail_(std::move(detail)) {}
 
+AutomationError AutomationError::withLastingText(int32_t number, const std::string& description) {
+  AutomationError error(number, std::string());
+  error.lasting_ = &description;
+  return error;
+}
+
 }  // namespace marlowick

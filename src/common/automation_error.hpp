@@ -38,9 +38,13 @@ class AutomationError {
  public:
   explicit AutomationError(int32_t number);  // with the standard text
   AutomationError(int32_t number, std::string description, std::string detail = {});
+  // An error whose description lives as long as the program (a constant text), held by
+  // reference: making it, and copying it, allocate nothing. The refusals that callers pass over
+  // on purpose, several per record, are made this way.
+  static AutomationError withLastingText(int32_t number, const std::string& description);
 
   int32_t number() const { return number_; }
-  const std::string& description() const { return description_; }
+  const std::string& description() const { return lasting_ ? *lasting_ : description_; }
   // What was refused, for people (which row, field and value; which key and where): never part
   // of the number's text, and never seen by the host or the trace. "" when nothing more is known.
   const std::string& detail() const { return detail_; }
@@ -48,6 +52,7 @@ class AutomationError {
 
  private:
   int32_t number_;
+  const std::string* lasting_ = nullptr;  // the description, when it is a lasting text
   std::string description_;
   std::string detail_;
 };

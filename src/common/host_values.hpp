@@ -17,6 +17,10 @@ class HostDictionary {
   virtual int32_t Count() = 0;                   // "count"
   virtual Variant Item(const Variant& key) = 0;  // "Item"
   virtual Variant Keys() = 0;                    // "keys": an array of the keys, in order
+  // The item of a text key read where the dictionary keeps it, for a dictionary of this process:
+  // the same item "Item" gives, without a copy. Valid until the dictionary changes. Null when
+  // the dictionary does not lend its items (the host's own, behind IDispatch): ask "Item" then.
+  virtual const Variant* lendItem(const std::string& /*key*/) { return nullptr; }
 };
 
 // The value as a host dictionary: Nothing gives a null reference (91 when used); a value that is

@@ -20,22 +20,30 @@ struct Column {
 };
 
 // The item of the key as text, trimmed when the column says so. A value that has no text fails.
-// A string written as sent is the item's own, not a copy of it.
+// A string written as sent is the item's own, read where the record keeps it when the record
+// lends it, not a copy of it.
 class ColumnText {
  public:
-  ColumnText(HostDictionary& record, const Column& column) : item_(hostItem(record, column.key)) {
+  ColumnText(HostDictionary& record, const Column& column) {
+    const std::string key(column.key);
+    lent_ = record.lendItem(key);
+    if (!lent_) copy_ = hostItem(record, key);
+    const Variant& item = this->item();
     if (column.trimmed) {
-      converted_ = trim(CStr(item_));
-    } else if (!item_.isString()) {
-      converted_ = CStr(item_);
+      converted_ = trim(CStr(item));
+    } else if (!item.isString()) {
+      converted_ = CStr(item);
     } else {
       own_ = true;
     }
   }
-  const std::string& text() const { return own_ ? item_.asString() : converted_; }
+  const std::string& text() const { return own_ ? item().asString() : converted_; }
 
  private:
-  Variant item_;
+  const Variant& item() const { return lent_ ? *lent_ : copy_; }
+
+  const Variant* lent_ = nullptr;  // in the record; it stays where it is when this moves
+  Variant copy_;                   // the item, when the record does not lend it
   std::string converted_;
   bool own_ = false;
 };

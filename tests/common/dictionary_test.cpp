@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "common/error_number.hpp"
 
@@ -74,6 +76,19 @@ TEST_F(DictionaryTest, ItemOfMissingKeyIsEmptyAndAddsNothing) {
   EXPECT_EQ(dict.count(), 4);
 }
 
+// A lent item is the one "Item" gives, read in place: a replaced item shows through it.
+TEST_F(DictionaryTest, LendsTheItemThatItemGives) {
+  for (const char* key : {"a", "d", "zz", "A"}) {
+    const Variant* lent = dict.lendItem(key);
+    ASSERT_NE(lent, nullptr) << key;
+    EXPECT_EQ(*lent, dict.Item(Variant(key))) << key;
+  }
+  const Variant* b = dict.lendItem("b");
+  dict.setItem("b", Variant(7));
+  EXPECT_EQ(*b, Variant(7));
+  EXPECT_FALSE(dict.exists("zz"));
+}
+
 TEST_F(DictionaryTest, RemoveOfMissingKeyRaises32811) {
   EXPECT_EQ(errorNumberOf([&] { dict.remove("zz"); }), err::ElementNotFound);
   dict.remove("a");
@@ -88,6 +103,61 @@ TEST_F(DictionaryTest, RemoveAllEmptiesAndAllowsTheSameKeysAgain) {
   dict.add("d", Variant(1));
   dict.add("a", Variant(2));
   EXPECT_EQ(dict.keys(), (Keys{"d", "a"}));
+}
+
+// The index through growth and removal: a removal moves the keys after it back, and every key
+// must stay reachable, whatever its neighbours in the table were.
+TEST(DictionaryIndexTest, EveryKeyStaysReachableThroughGrowthAndRemoval) {
+  for (int n : {1, 12, 13, 200, 3000}) {
+    Dictionary dict;
+    const auto key = [](int i) { return "k" + std::to_string(i); };
+    for (int i = 0; i < n; ++i) dict.add(key(i), Variant(i));
+    for (int i = 0; i < n; i += 3) dict.remove(key(i));
+    Keys expected;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(dict.exists(key(i)), i % 3 != 0) << n << " " << i;
+      if (i % 3 != 0) {
+        EXPECT_EQ(dict.item(key(i)), Variant(i)) << n << " " << i;
+        expected.push_back(key(i));
+      }
+    }
+    for (int i = 0; i < n; i += 3) {
+      dict.add(key(i), Variant(-i));
+      expected.push_back(key(i));
+    }
+    EXPECT_EQ(dict.keys(), expected) << n;
+    for (int i = n - 1; i >= 0; --i) {  // asked for against the order they were added
+      EXPECT_EQ(dict.item(key(i)), Variant(i % 3 == 0 ? -i : i)) << n << " " << i;
+    }
+  }
+}
+
+// Lookups in the order of the keys, the way a host reads a record, with entries removed and
+// replaced between them.
+TEST_F(DictionaryTest, LookupsInOrderSeeRemovalsAndReplacements) {
+  EXPECT_EQ(dict.item("a"), Variant("a!"));
+  dict.remove("b");
+  EXPECT_TRUE(dict.item("b").isEmpty());
+  EXPECT_EQ(dict.item("c"), Variant("c!"));
+  dict.setItem("d", Variant(4));
+  EXPECT_EQ(dict.item("d"), Variant(4));
+  dict.add("b", Variant(2));
+  EXPECT_EQ(dict.item("b"), Variant(2));
+  EXPECT_EQ(dict.keys(), (Keys{"a", "c", "d", "b"}));
+}
+
+TEST_F(DictionaryTest, AMovedDictionaryKeepsItsEntriesAndLeavesAnEmptyOne) {
+  EXPECT_EQ(dict.item("a"), Variant("a!"));  // a hint into the entries that move
+  Dictionary moved(std::move(dict));
+  EXPECT_EQ(moved.item("b"), Variant("b!"));
+  EXPECT_EQ(moved.keys(), (Keys{"a", "b", "c", "d"}));
+  EXPECT_EQ(dict.count(), 0);  // NOLINT(bugprone-use-after-move): left empty on purpose
+  dict.add("a", Variant(1));
+  EXPECT_EQ(dict.item("a"), Variant(1));
+  Dictionary assigned;
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.item("c"), Variant("c!"));
+  EXPECT_FALSE(moved.exists("c"));  // NOLINT(bugprone-use-after-move)
 }
 
 // Walks the dictionary, removing the entries `removeIt` picks: the current one (after stepping

@@ -105,7 +105,7 @@ class SimApplication final : public Application, Node {
   Outcome<Variant> TryFieldNameToFieldConstant(const std::string& field,
                                                int32_t fieldType) override {
     auto id = fieldIdByName(enter<"Application.FieldNameToFieldConstant">(), field, fieldType);
-    if (!id) return AutomationError(kInvalidArgument, kInvalidArgumentText);
+    if (!id) return invalidArgumentError();
     return Variant(*id);
   }
 

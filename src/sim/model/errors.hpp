@@ -16,9 +16,13 @@ inline constexpr const char* kInvalidArgumentText = "The argument value is not v
 // asked for, a row or project that no longer exists.
 inline constexpr int32_t kNotAvailable = 1100;
 
-[[noreturn]] inline void invalidArgument() {
-  throw AutomationError(kInvalidArgument, kInvalidArgumentText);
+// The refusal as a value: its text is held, not copied, as the members whose refusals callers
+// pass over return it for every name or value they do not take.
+inline AutomationError invalidArgumentError() {
+  static const std::string text = kInvalidArgumentText;
+  return AutomationError::withLastingText(kInvalidArgument, text);
 }
+[[noreturn]] inline void invalidArgument() { throw invalidArgumentError(); }
 [[noreturn]] inline void notAvailable(std::string why) {
   throw AutomationError(kNotAvailable, std::move(why));
 }

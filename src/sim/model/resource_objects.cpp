@@ -26,7 +26,7 @@ class SimResource final : public Resource, Node {
   }
   Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
     if (!trySetResourceField(live<"Resource.SetField">(), fieldId, value)) {
-      return AutomationError(kInvalidArgument, kInvalidArgumentText);
+      return invalidArgumentError();
     }
     return Variant();
   }

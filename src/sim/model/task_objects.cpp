@@ -69,7 +69,7 @@ class SimTask final : public Task, Node {
   Outcome<Variant> TrySetField(int32_t fieldId, const std::string& value) override {
     TaskRow& r = live<"Task.SetField">();
     if (!trySetTaskField(*state_, r, fieldId, value)) {
-      return AutomationError(kInvalidArgument, kInvalidArgumentText);
+      return invalidArgumentError();
     }
     scheduleAfterWrite(r, fieldId);
     return Variant();
