@@ -239,9 +239,9 @@ BENCHMARK(BM_WrittenSaveAs)->Apply(sizes);
 BENCHMARK(BM_WrittenSaveAs)->Apply(largest);
 // (tasks, references, runs): fewer runs of the largest file.
 BENCHMARK(BM_WrittenProcess)
-    ->Args({5000, 1, 5})
-    ->Args({25000, 1, 5})
-    ->Args({50000, 1, 5})
+    ->Args({5000, 1, 7})
+    ->Args({25000, 1, 7})
+    ->Args({50000, 1, 7})
     ->Args({50000, 0, 5})
     ->Args({200000, 1, 3})
     ->Iterations(1)
