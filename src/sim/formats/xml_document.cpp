@@ -80,8 +80,8 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
 
 // What one pass over the text finds, each nonzero when it does: a control character other than
 // tab, line feed and carriage return (control), a byte above 0x7F (high), and markup other than
-// elements ("<!" or "<?": a comment, CDATA, a document type, a processing instruction) after the
-// first two bytes, where the XML declaration starts (markup).
+// elements ("<!" or "<?": a comment, CDATA, a document type, a processing instruction) besides
+// the XML declaration the text starts with (markup).
 struct Bytes {
   unsigned char control = 0, high = 0, markup = 0;
 };
@@ -89,6 +89,7 @@ struct Bytes {
 Bytes scanBytes(std::string_view text) {
   using Vector = unsigned char __attribute__((vector_size(16)));
   Vector controls{}, highs{}, markups{};
+  const bool declaration = text.starts_with("<?xml");
   size_t i = 0;
   // Each block is compared with the block one byte on as well, so it stops a byte short.
   for (; i + 17 <= text.size(); i += 16) {
@@ -99,7 +100,7 @@ Bytes scanBytes(std::string_view text) {
     controls |= (Vector)((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r'));
     highs |= b;
     Vector markup = (Vector)((b == '<') & ((next == '!') | (next == '?')));
-    if (i == 0) markup[0] = 0;
+    if (i == 0 && declaration) markup[0] = 0;
     markups |= markup;
   }
   Bytes out;
@@ -112,8 +113,8 @@ Bytes scanBytes(std::string_view text) {
     auto u = static_cast<unsigned char>(text[i]);
     out.control |= u < 0x20 && u != '\t' && u != '\n' && u != '\r';
     out.high |= u;
-    out.markup |=
-        i > 0 && u == '<' && i + 1 < text.size() && (text[i + 1] == '!' || text[i + 1] == '?');
+    out.markup |= (i > 0 || !declaration) && u == '<' && i + 1 < text.size() &&
+                  (text[i + 1] == '!' || text[i + 1] == '?');
   }
   return out;
 }

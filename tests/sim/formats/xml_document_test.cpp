@@ -90,6 +90,21 @@ TEST(XmlDocument, LinesOfNodesAfterDecodedTextAreTheLinesAsWritten) {
   }
 }
 
+// A reference in a comment is text as written, wherever the comment is: nothing past it is taken
+// for what its decoding left over.
+TEST(XmlDocument, AReferenceInACommentIsLeftAsWritten) {
+  for (const char* head : {"", "<?xml version=\"1.0\"?>\n"}) {
+    SCOPED_TRACE(head);
+    const std::string doc = std::string(head) +
+                            "<!-- a > b &amp; c -->\n<Project>\n<Name>x &amp; y</Name>\n"
+                            "<UID>1</UID>\n</Project>\n";
+    auto document = xml::parse(doc);
+    pugi::xml_node root = document->tree.document_element();
+    EXPECT_STREQ(root.child("Name").child_value(), "x & y");
+    EXPECT_EQ(xml::lineOf(*document, root.child("UID")), lineOfMarker(doc, "<UID>"));
+  }
+}
+
 // The bytes are checked many at a time, before the text is parsed: a fault is found wherever it
 // lies, at the start or end of such a block or in the few bytes after the last whole one, and
 // named on its line.
