@@ -178,16 +178,29 @@ WORLD_MEMORY_GOAL = 1.6
 SYNC_EXPORT_GOAL = 2.0
 
 
-def written_rows(folder, goals):
+def written_runs(folder):
+    """The runs of the written files' benchmark by name, then by (tasks, references)."""
     runs = {}
     for e in load(folder, "written_files_bench"):
         a = args_of(e)
         if len(a) >= 2:
             runs.setdefault(e["name"].split("/")[0], {})[(a[0], a[1])] = e
-    bare, checked, opened, saved, memory = (runs.get(k, {}) for k in (
+    return runs
+
+
+def process_growth(process, lo, hi):
+    """Open's time per task at hi tasks against lo, in fresh processes; None without both."""
+    if (lo, 1) not in process or (hi, 1) not in process:
+        return None
+    return (process[(hi, 1)]["open_seconds"] / hi) / (process[(lo, 1)]["open_seconds"] / lo)
+
+
+def written_rows(folder, goals):
+    runs = written_runs(folder)
+    bare, checked, opened, saved, process = (runs.get(k, {}) for k in (
         "BM_WrittenBareParse", "BM_WrittenXmlChecks", "BM_WrittenOpen", "BM_WrittenSaveAs",
-        "BM_WrittenPeakMemory"))
-    sizes = sorted(n for (n, refs) in set(bare) & set(opened) if refs == 1)
+        "BM_WrittenProcess"))
+    sizes = sorted(n for (n, refs) in set(process) | (set(bare) & set(opened)) if refs == 1)
     if not sizes:
         return ["(the benchmark of written files did not run)"]
     name = "written project XML (references in every name)"
@@ -197,44 +210,39 @@ def written_rows(folder, goals):
     def row(label, values):
         lines.append(f"| {label} | " + " | ".join(fmt(v) for v in values) + " |")
 
-    open_parse = [seconds(opened[(n, 1)]) / seconds(bare[(n, 1)]) for n in sizes]
-    row("open / bare pugixml parse", open_parse)
-    if all((n, 1) in checked for n in sizes):
-        row("of which the XML checks and references / bare parse",
-            [seconds(checked[(n, 1)]) / seconds(bare[(n, 1)]) for n in sizes])
+    def each(get):
+        return [get(process[(n, 1)]) if (n, 1) in process else None for n in sizes]
+
+    # The goals' figures: fresh processes, the operation alone timed.
+    row("fresh process: bare pugixml parse, seconds", each(lambda e: e["parse_seconds"]))
+    row("fresh process: open, seconds", each(lambda e: e["open_seconds"]))
+    open_parse = each(lambda e: e["open_time_per_parse"])
+    row("fresh process: open / bare pugixml parse", open_parse)
     for n, r in zip(sizes, open_parse):
-        if r > OPEN_PARSE_GOAL:
-            goals.append(f"written file of {n:,} tasks: open {fmt(r)} times the bare parse "
-                         f"(goal at most {fmt(OPEN_PARSE_GOAL)})")
-    if all((n, 1) in saved for n in sizes):
-        save_open = [seconds(saved[(n, 1)]) / seconds(opened[(n, 1)]) for n in sizes]
-        row("\"SaveAs\" / open", save_open)
-        for n, r in zip(sizes, save_open):
-            if r > SAVE_OPEN_GOAL:
-                goals.append(f"written file of {n:,} tasks: \"SaveAs\" {fmt(r)} times the open "
-                             f"(goal at most {fmt(SAVE_OPEN_GOAL)})")
+        if r is not None and r > OPEN_PARSE_GOAL:
+            goals.append(f"written file of {n:,} tasks: open {fmt(r)} times the bare parse in a "
+                         f"fresh process (goal at most {fmt(OPEN_PARSE_GOAL)})")
     # Time per task against the size before it: at most 1 when doubling at most doubles the time.
-    growth = [None] + [(seconds(opened[(b, 1)]) / b) / (seconds(opened[(a, 1)]) / a)
-                       for a, b in zip(sizes, sizes[1:])]
-    row("open, time per task / the size before", growth)
+    growth = [None] + [process_growth(process, a, b) for a, b in zip(sizes, sizes[1:])]
+    row("fresh process: open, time per task / the size before", growth)
     for n, g in zip(sizes, growth):
         if g is not None and g > 1.0:
-            goals.append(f"written file of {n:,} tasks: open time per task {fmt(g)} times that of "
-                         "the size before (goal at most 1.00)")
-    plain = [n for n in sizes if (n, 0) in opened]
-    for n in plain:
-        lines.append(f"| open of {n:,} tasks with references / without | "
-                     f"{fmt(seconds(opened[(n, 1)]) / seconds(opened[(n, 0)]))} |" +
-                     " |" * (len(sizes) - 1))
-    for (n, refs), e in sorted(memory.items()):
-        if "open_per_parse" not in e:
+            goals.append(f"written file of {n:,} tasks: open time per task in a fresh process "
+                         f"{fmt(g)} times that of the size before (goal at most 1.00)")
+    row("fresh process: \"SaveAs\" beyond the open / open", each(lambda e: e["save_time_per_open"]))
+    for (n, refs), e in sorted(process.items()):
+        if refs == 0 and (n, 1) in process:
+            lines.append(f"| fresh process: open of {n:,} tasks with references / without | "
+                         f"{fmt(process[(n, 1)]['open_seconds'] / e['open_seconds'])} |" +
+                         " |" * (len(sizes) - 1))
+    row("peak memory of opening / pugixml's document", each(lambda e: e["open_per_parse"]))
+    row("peak memory of saving / pugixml's document", each(lambda e: e["save_per_parse"]))
+    row("peak memory per file byte: pugixml's document", each(lambda e: e["parse_per_file"]))
+    row("peak memory per file byte: open", each(lambda e: e["open_per_file"]))
+    row("peak memory per file byte: save", each(lambda e: e["save_per_file"]))
+    for (n, refs), e in sorted(process.items()):
+        if refs != 1:
             continue
-        lines.append(f"| peak memory of {n:,} tasks: open / save-as / pugixml's document, per "
-                     f"file byte | {fmt(e['open_per_file'])} / {fmt(e['save_per_file'])} / "
-                     f"{fmt(e['parse_per_file'])} |" + " |" * (len(sizes) - 1))
-        lines.append(f"| peak memory of {n:,} tasks: open / save-as, per pugixml's document | "
-                     f"{fmt(e['open_per_parse'])} / {fmt(e['save_per_parse'])} |" +
-                     " |" * (len(sizes) - 1))
         if e["open_per_parse"] > OPEN_MEMORY_GOAL:
             goals.append(f"written file of {n:,} tasks: peak memory of opening "
                          f"{fmt(e['open_per_parse'])} times pugixml's document (goal at most "
@@ -243,6 +251,31 @@ def written_rows(folder, goals):
             goals.append(f"written file of {n:,} tasks: peak memory of saving "
                          f"{fmt(e['save_per_parse'])} times pugixml's document (goal at most "
                          f"{fmt(SAVE_MEMORY_GOAL)})")
+
+    # Repeated in one process, the heap kept between the runs: further figures.
+    def inside(table, n):
+        return table.get((n, 1))
+
+    def ratio(a, b, n):
+        return seconds(a[(n, 1)]) / seconds(b[(n, 1)]) if (n, 1) in a and (n, 1) in b else None
+
+    row("in one process: open / bare pugixml parse", [ratio(opened, bare, n) for n in sizes])
+    row("in one process: the XML checks and references / bare parse",
+        [ratio(checked, bare, n) for n in sizes])
+    save_open = [ratio(saved, opened, n) for n in sizes]
+    row("in one process: \"SaveAs\" / open", save_open)
+    for n, r in zip(sizes, save_open):
+        if r is not None and r > SAVE_OPEN_GOAL:
+            goals.append(f"written file of {n:,} tasks: \"SaveAs\" {fmt(r)} times the open "
+                         f"(goal at most {fmt(SAVE_OPEN_GOAL)})")
+    row("in one process: open, time per task / the size before", [None] + [
+        (seconds(opened[(b, 1)]) / b) / (seconds(opened[(a, 1)]) / a)
+        if inside(opened, a) and inside(opened, b) else None for a, b in zip(sizes, sizes[1:])])
+    for n in sizes:
+        if (n, 0) in opened and (n, 1) in opened:
+            lines.append(f"| in one process: open of {n:,} tasks with references / without | "
+                         f"{fmt(seconds(opened[(n, 1)]) / seconds(opened[(n, 0)]))} |" +
+                         " |" * (len(sizes) - 1))
     return lines
 
 
@@ -351,13 +384,9 @@ def issue_goal_rows(folder):
     """One line per goal of faster real files: the figure of this run, the goal, whether it
     holds. The sections after give every figure these come from."""
     lines = ["| goal | figure | at most | |", "|---|---|---|---|"]
-    written = {}
-    for e in load(folder, "written_files_bench"):
-        a = args_of(e)
-        if len(a) >= 2:
-            written.setdefault(e["name"].split("/")[0], {})[(a[0], a[1])] = e
-    bare, opened, saved, memory = (written.get(k, {}) for k in (
-        "BM_WrittenBareParse", "BM_WrittenOpen", "BM_WrittenSaveAs", "BM_WrittenPeakMemory"))
+    written = written_runs(folder)
+    opened, saved, process = (written.get(k, {}) for k in (
+        "BM_WrittenOpen", "BM_WrittenSaveAs", "BM_WrittenProcess"))
 
     def ratio(a, b, key):
         return seconds(a[key]) / seconds(b[key]) if key in a and key in b else None
@@ -366,17 +395,16 @@ def issue_goal_rows(folder):
         lines.append(goal_line(what, fmt(value), fmt(goal),
                                None if value is None else value <= goal))
 
-    check("open of 50,000 tasks, a reference in every name / bare pugixml parse",
-          ratio(opened, bare, (50000, 1)), OPEN_PARSE_GOAL)
+    # Opening and its growth in fresh processes, as a user's process meets the file.
+    check("open of 50,000 tasks, a reference in every name / bare pugixml parse (fresh processes)",
+          process.get((50000, 1), {}).get("open_time_per_parse"), OPEN_PARSE_GOAL)
     for lo, hi in ((25000, 50000), (50000, 200000)):
-        per = None
-        if (lo, 1) in opened and (hi, 1) in opened:
-            per = (seconds(opened[(hi, 1)]) / hi) / (seconds(opened[(lo, 1)]) / lo)
-        check(f"open, time per task at {hi:,} / at {lo:,} (doubling at most doubles)", per, 1.0)
-    check("\"SaveAs\" of 50,000 tasks / its open", ratio(saved, opened, (50000, 1)),
-          SAVE_OPEN_GOAL)
+        check(f"open, time per task at {hi:,} / at {lo:,} (fresh processes; doubling at most "
+              "doubles)", process_growth(process, lo, hi), 1.0)
+    check("\"SaveAs\" of 50,000 tasks / its open (in one process)",
+          ratio(saved, opened, (50000, 1)), SAVE_OPEN_GOAL)
     for n in (50000, 200000):
-        e = memory.get((n, 1), {})
+        e = process.get((n, 1), {})
         check(f"peak memory of opening {n:,} tasks / pugixml's document", e.get("open_per_parse"),
               OPEN_MEMORY_GOAL)
         check(f"peak memory of saving {n:,} tasks / pugixml's document", e.get("save_per_parse"),

@@ -1,8 +1,10 @@
 // Opening and saving project XML files as people write them (bench/written_schedule.hpp) in the
 // simulated application, at 5,000 to 200,000 tasks: against a bare pugixml parse of the same
 // file, and against the same file without references. Opening should take at most twice the
-// bare parse, saving at most 1.5 times the opening, and both grow linearly. Peak memory is
-// measured in processes of its own (bench/written_memory.cpp), against pugixml's own document.
+// bare parse, saving at most 1.5 times the opening, and both grow linearly. The figures of the
+// goals come from fresh processes (bench/written_memory.cpp), each timing one parse, open or save
+// and its peak memory; the runs in this process (repeated, the heap kept between them) are
+// further figures.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,36 +135,73 @@ void BM_WrittenSaveAs(benchmark::State& state) {
   counters(state, path);
 }
 
-// The peak of one process that only parses the file with pugixml, only opens it, or opens it and
-// saves it: its peak resident memory beyond what it held before reading the file.
-double peakOf(const char* what, const std::string& path) {
+// One fresh process that only parses the file with pugixml, only opens it, or opens it and saves
+// it (bench/written_memory.cpp): its peak resident memory beyond what it held before reading the
+// file, and the seconds of the operation alone (not the process's start or exit).
+struct ProcessRun {
+  double peakBytes = 0;
+  double seconds = 0;
+};
+
+std::optional<ProcessRun> runOf(const char* what, const std::string& path) {
   std::string command = std::string(MARLOWICK_WRITTEN_MEMORY) + " " + what + " '" + path + "' '" +
                         files().saved() + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  double bytes = 0;
-  if (!pipe || std::fscanf(pipe.get(), "%lf", &bytes) != 1) return 0;
-  return bytes;
+  ProcessRun run;
+  if (!pipe || std::fscanf(pipe.get(), "%lf %lf", &run.peakBytes, &run.seconds) != 2 ||
+      run.peakBytes <= 0 || run.seconds <= 0) {
+    return std::nullopt;
+  }
+  return run;
 }
 
-void BM_WrittenPeakMemory(benchmark::State& state) {
-  std::string path = fileOf(state);
-  double parse = 0, open = 0, save = 0;
-  for (auto _ : state) {
-    parse = peakOf("parse", path);
-    open = peakOf("open", path);
-    save = peakOf("save", path);
+// Of several runs: the fastest, and the lowest peak.
+struct Fastest {
+  double seconds = 0, peakBytes = 0;
+  bool failed = false;
+  void add(const std::optional<ProcessRun>& run) {
+    if (!run) {
+      failed = true;
+      return;
+    }
+    seconds = seconds == 0 ? run->seconds : std::min(seconds, run->seconds);
+    peakBytes = peakBytes == 0 ? run->peakBytes : std::min(peakBytes, run->peakBytes);
   }
-  if (parse <= 0 || open <= 0 || save <= 0) state.SkipWithError("a measuring run failed");
+};
+
+// The whole process, as a user's process meets the file: each run starts with a heap that has
+// never held it, so every page the operation touches is a fresh one, as it is for the first open
+// in a host. Runs in one process reuse what the heap kept of the runs before (or not, as the
+// allocator happened to give it back), which times the allocator more than the reading. range(2)
+// fresh processes that parse and as many that open, taking turns; the figures are the fastest of
+// them. One process opens and saves, for the peak of saving (its time is given too, but the
+// goal of saving is the runs in one process).
+void BM_WrittenProcess(benchmark::State& state) {
+  std::string path = fileOf(state);
+  Fastest parse, open, save;
+  for (auto _ : state) {
+    for (int64_t run = 0; run < state.range(2); ++run) {
+      parse.add(runOf("parse", path));
+      open.add(runOf("open", path));
+    }
+    save.add(runOf("save", path));
+  }
+  if (parse.failed || open.failed || save.failed) state.SkipWithError("a measuring run failed");
   sizeCounters(state, path);
   const double file = state.counters["file_bytes"];
-  state.counters["parse_peak_bytes"] = parse;
-  state.counters["open_peak_bytes"] = open;
-  state.counters["save_peak_bytes"] = save;
-  state.counters["parse_per_file"] = parse / file;
-  state.counters["open_per_file"] = open / file;
-  state.counters["save_per_file"] = save / file;
-  state.counters["open_per_parse"] = open / parse;
-  state.counters["save_per_parse"] = save / parse;
+  state.counters["parse_seconds"] = parse.seconds;
+  state.counters["open_seconds"] = open.seconds;
+  state.counters["save_seconds"] = save.seconds;
+  state.counters["open_time_per_parse"] = open.seconds / parse.seconds;
+  state.counters["save_time_per_open"] = (save.seconds - open.seconds) / open.seconds;
+  state.counters["parse_peak_bytes"] = parse.peakBytes;
+  state.counters["open_peak_bytes"] = open.peakBytes;
+  state.counters["save_peak_bytes"] = save.peakBytes;
+  state.counters["parse_per_file"] = parse.peakBytes / file;
+  state.counters["open_per_file"] = open.peakBytes / file;
+  state.counters["save_per_file"] = save.peakBytes / file;
+  state.counters["open_per_parse"] = open.peakBytes / parse.peakBytes;
+  state.counters["save_per_parse"] = save.peakBytes / parse.peakBytes;
 }
 
 // A run of half a second or more is disturbed by whatever else the machine does, and only ever
@@ -180,12 +220,12 @@ void repeated(benchmark::internal::Benchmark* b, int repetitions) {
 
 // Each size with references, 50,000 tasks also without; fewer runs of the largest file.
 void sizes(benchmark::internal::Benchmark* b) {
-  repeated(b, 5);
+  repeated(b, 3);
   for (int64_t n : {5000, 25000, 50000}) b->Args({n, 1});
   b->Args({50000, 0});
 }
 void largest(benchmark::internal::Benchmark* b) {
-  repeated(b, 3);
+  repeated(b, 2);
   b->Args({200000, 1});
 }
 
@@ -197,9 +237,13 @@ BENCHMARK(BM_WrittenOpen)->Apply(sizes);
 BENCHMARK(BM_WrittenOpen)->Apply(largest);
 BENCHMARK(BM_WrittenSaveAs)->Apply(sizes);
 BENCHMARK(BM_WrittenSaveAs)->Apply(largest);
-BENCHMARK(BM_WrittenPeakMemory)
-    ->Args({50000, 1})
-    ->Args({200000, 1})
+// (tasks, references, runs): fewer runs of the largest file.
+BENCHMARK(BM_WrittenProcess)
+    ->Args({5000, 1, 7})
+    ->Args({25000, 1, 7})
+    ->Args({50000, 1, 7})
+    ->Args({50000, 0, 5})
+    ->Args({200000, 1, 3})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

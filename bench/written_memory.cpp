@@ -1,8 +1,11 @@
 // One measuring run of bench/written_files_bench.cpp: parses a project XML file with pugixml,
 // opens it in the simulated application, or opens it and saves it under another name, and
-// prints the process's peak resident memory (VmHWM) beyond what it held before, in bytes.
+// prints the process's peak resident memory (VmHWM) beyond what it held before, in bytes, and
+// then the seconds the operation took (a steady clock around the parse, the open, or the open and
+// the save: the process's start and exit are not in it).
 //
 //     written_memory parse|open|save FILE SAVED
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
   auto world = marlowick::sim::World::load(nlohmann::json::parse(R"({"projects": []})"));
   pugi::xml_document document;
   const long long before = statusBytes("VmRSS:");
+  const auto started = std::chrono::steady_clock::now();
   try {
     if (what == "parse") {
       if (!document.load_file(path.c_str())) return 1;
@@ -49,6 +53,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     return 1;
   }
-  std::printf("%lld\n", statusBytes("VmHWM:") - before);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+  std::printf("%lld\n%.6f\n", statusBytes("VmHWM:") - before, took.count());
   return 0;
 }

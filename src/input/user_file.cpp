@@ -1,10 +1,16 @@
 #include "input/user_file.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <system_error>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace marlowick::input {
 namespace {
@@ -22,6 +28,23 @@ std::string sizeText(size_t bytes) {
 
 [[noreturn]] void tooLarge(const std::filesystem::path& path, size_t limit) {
   throw UserFileError("cannot read " + path.string() + ": it is larger than " + sizeText(limit));
+}
+
+// The pages of a large text's room, provided by the system in one call before the text is read
+// into them: page by page as the text is copied in, each is a fault of its own, and a document of
+// hundreds of megabytes has tens of thousands of pages. Without the call (another system, an
+// older kernel) the pages come as they are written.
+void providePages(std::string& text) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  if (text.capacity() < (size_t{1} << 20)) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(text.data());
+  const uintptr_t from = (start + page - 1) & ~(page - 1);
+  const uintptr_t to = (start + text.capacity()) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)text;
+#endif
 }
 
 }  // namespace
@@ -51,7 +74,10 @@ std::string readUserFile(const std::filesystem::path& path, size_t limit, bool u
   // piece at a time, each checked for NUL bytes as it comes.
   if (std::filesystem::is_regular_file(path, ec)) {
     const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) text.reserve(static_cast<size_t>(size));
+    if (!ec) {
+      text.reserve(static_cast<size_t>(size));
+      providePages(text);
+    }
   }
   char chunk[65536];
   for (;;) {

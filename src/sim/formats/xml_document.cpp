@@ -11,9 +11,11 @@
 namespace marlowick::sim::xml {
 namespace {
 
-// pugixml decodes no references here: we decode them, refusing what XML does not allow, which
-// pugixml would keep as written (an unknown entity) or cut the text at (&#0;). An element's
-// first character data is kept in the element (half the nodes of a project document).
+// pugixml decodes no references with these: we decode them, refusing what XML does not allow,
+// which pugixml would keep as written (an unknown entity) or cut the text at (&#0;). Where every
+// reference is one XML allows, in character data, pugixml decodes them as it parses
+// (referencesInCharacterData). An element's first character data is kept in the element (half
+// the nodes of a project document).
 constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_wconv_attribute | pugi::parse_eol |
                               pugi::parse_declaration | pugi::parse_doctype | pugi::parse_comments |
                               pugi::parse_pi | pugi::parse_ws_pcdata_single |
@@ -76,34 +78,51 @@ std::string fromUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-// Whether the text holds a control character other than tab, line feed and carriage return
-// (control), and a byte above 0x7F (high), each nonzero when it does.
-void scanBytes(std::string_view text, unsigned char& control, unsigned char& high) {
-  using Bytes = unsigned char __attribute__((vector_size(16)));
-  Bytes controls{}, highs{};
+// What one pass over the text finds, each nonzero when it does: a control character other than
+// tab, line feed and carriage return (control), a byte above 0x7F (high), and markup other than
+// elements ("<!" or "<?": a comment, CDATA, a document type, a processing instruction) besides
+// the XML declaration the text starts with (markup).
+struct Bytes {
+  unsigned char control = 0, high = 0, markup = 0;
+};
+
+Bytes scanBytes(std::string_view text) {
+  using Vector = unsigned char __attribute__((vector_size(16)));
+  Vector controls{}, highs{}, markups{};
+  const bool declaration = text.starts_with("<?xml");
   size_t i = 0;
-  for (; i + 16 <= text.size(); i += 16) {
-    Bytes b;
+  // Each block is compared with the block one byte on as well, so it stops a byte short.
+  for (; i + 17 <= text.size(); i += 16) {
+    Vector b, next;
     std::memcpy(&b, text.data() + i, 16);
+    std::memcpy(&next, text.data() + i + 1, 16);
     // Each comparison gives 0xFF where it holds.
-    controls |= (Bytes)((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r'));
+    controls |= (Vector)((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r'));
     highs |= b;
+    Vector markup = (Vector)((b == '<') & ((next == '!') | (next == '?')));
+    if (i == 0 && declaration) markup[0] = 0;
+    markups |= markup;
   }
-  control = high = 0;
+  Bytes out;
   for (int k = 0; k < 16; ++k) {
-    control |= controls[k];
-    high |= highs[k];
+    out.control |= controls[k];
+    out.high |= highs[k];
+    out.markup |= markups[k];
   }
   for (; i < text.size(); ++i) {
     auto u = static_cast<unsigned char>(text[i]);
-    control |= u < 0x20 && u != '\t' && u != '\n' && u != '\r';
-    high |= u;
+    out.control |= u < 0x20 && u != '\t' && u != '\n' && u != '\r';
+    out.high |= u;
+    out.markup |= (i > 0 || !declaration) && u == '<' && i + 1 < text.size() &&
+                  (text[i + 1] == '!' || text[i + 1] == '?');
   }
+  return out;
 }
 
 // UTF-8 without its byte-order mark; UTF-16 with one, converted. No control character XML 1.0
-// cannot carry may appear anywhere in a document, not even in a comment.
-void toCheckedUtf8(std::string& text, bool& utf16) {
+// cannot carry may appear anywhere in a document, not even in a comment. Gives whether the
+// document holds markup other than elements after its declaration.
+bool toCheckedUtf8(std::string& text, bool& utf16) {
   utf16 = false;
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
     text = fromUtf16(std::string_view(text).substr(2), text[0] == '\xFE');
@@ -119,9 +138,8 @@ void toCheckedUtf8(std::string& text, bool& utf16) {
     for (int c = 0; c < 0x20; ++c) table[c] = c != '\t' && c != '\n' && c != '\r';
     return table;
   }();
-  unsigned char control = 0, high = 0;
-  scanBytes(text, control, high);
-  if (control) {
+  const Bytes found = scanBytes(text);
+  if (found.control) {
     for (size_t i = 0; i < text.size(); ++i) {
       auto c = static_cast<unsigned char>(text[i]);
       if (kControl[c]) {
@@ -129,11 +147,12 @@ void toCheckedUtf8(std::string& text, bool& utf16) {
       }
     }
   }
-  if (high & 0x80) {
+  if (found.high & 0x80) {
     if (size_t bad = invalidUtf8(text); bad != std::string::npos) {
       fail(lineAt(text, bad), "the document is not valid UTF-8");
     }
   }
+  return found.markup != 0;
 }
 
 // One reference at text[at] ('&'), appended decoded; returns the position after it. line() gives
@@ -222,21 +241,92 @@ class Decoder {
   std::string out_;
 };
 
-// One call finds the element without attributes, as most are; the names are compared only when
-// there are two or more.
-void checkAttributes(pugi::xml_node element, Decoder& decoder) {
-  const pugi::xml_attribute first = element.first_attribute();
-  if (!first) return;
-  if (first.next_attribute()) {
-    std::unordered_set<std::string_view> seen;
-    for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
-      if (!seen.insert(a.name()).second) {
-        fail(lineOf(decoder.text(), element),
-             "the attribute " + std::string(a.name()) + " is repeated");
-      }
+// A value of character data whose references pugixml decodes: from its first '&' to the '<'
+// after it.
+struct DecodedValue {
+  uint32_t first, end;
+};
+
+// Whether text[at] lies in character data, past the end of the tag the last '<' before it opens
+// (a '>' outside the tag's quoted values). Only elements are in the text.
+bool inCharacterData(std::string_view text, size_t at) {
+  size_t open = text.rfind('<', at);
+  if (open == std::string_view::npos) return false;
+  char quote = 0;
+  for (size_t i = open + 1; i < at; ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return true;
     }
   }
+  return false;
+}
+
+// Whether pugixml may decode the document's references itself, as it parses: every '&' starts a
+// reference XML allows (one decodeReference takes) in character data, not within a tag, and the
+// document holds no markup besides elements, where an '&' would be text as written. Each value
+// holding references is kept. Otherwise the walk after the parse decodes them, naming the fault.
+bool referencesInCharacterData(std::string_view text, bool markup,
+                               std::vector<DecodedValue>& values) {
+  if (markup || text.size() >= UINT32_MAX) return false;
+  std::string decoded;
+  const auto noLine = [] { return 0; };
+  size_t end = 0;  // the '<' after the value of the '&' before
+  for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at)) {
+    if (at >= end) {
+      end = text.find('<', at);
+      if (!inCharacterData(text, at) || end == std::string_view::npos) return false;
+      values.push_back({static_cast<uint32_t>(at), static_cast<uint32_t>(end)});
+    }
+    decoded.clear();
+    try {
+      at = decodeReference(text.substr(0, end), at, decoded, noLine);
+    } catch (const ParseError&) {
+      return false;  // the walk names it
+    }
+  }
+  return true;
+}
+
+// pugixml decodes a value in place, shorter than it was, and ends it there: the line feeds left of
+// it past its end are blanked, so that the lines of the nodes after it are the lines as written.
+void blankLeftovers(std::string& text, const std::vector<DecodedValue>& values) {
+  for (const DecodedValue& v : values) {
+    size_t end = v.first + std::strlen(text.c_str() + v.first);
+    if (end >= v.end) continue;
+    for (size_t i = end + 1; i < v.end; ++i) {
+      if (text[i] == '\n') text[i] = ' ';
+    }
+  }
+}
+
+// The name of an attribute the element has twice, or nullptr. One call finds the element without
+// attributes, as most are; the names are compared only when there are two or more.
+const char* repeatedAttribute(pugi::xml_node element) {
+  const pugi::xml_attribute first = element.first_attribute();
+  if (!first || !first.next_attribute()) return nullptr;
+  std::unordered_set<std::string_view> seen;
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
+    if (!seen.insert(a.name()).second) return a.name();
+  }
+  return nullptr;
+}
+
+[[noreturn]] void failRepeated(std::string_view text, pugi::xml_node element, const char* name) {
+  fail(lineOf(text, element), "the attribute " + std::string(name) + " is repeated");
+}
+
+[[noreturn]] void failDeep(std::string_view text, pugi::xml_node element) {
+  fail(lineOf(text, element), "elements nest more than " + std::to_string(kMaxDepth) + " deep");
+}
+
+void checkAttributes(pugi::xml_node element, Decoder& decoder) {
+  if (const char* name = repeatedAttribute(element)) failRepeated(decoder.text(), element, name);
+  for (pugi::xml_attribute a = element.first_attribute(); a; a = a.next_attribute()) {
     decoder.value(element, a.value(), [&](const char* v) { a.set_value(v); });
   }
 }
@@ -302,10 +392,7 @@ void checkTree(pugi::xml_node root, Decoder& decoder) {
   while (node) {
     pugi::xml_node child;
     if (node.type() == pugi::node_element) {
-      if (depth > kMaxDepth) {
-        fail(lineOf(decoder.text(), node),
-             "elements nest more than " + std::to_string(kMaxDepth) + " deep");
-      }
+      if (depth > kMaxDepth) failDeep(decoder.text(), node);
       checkAttributes(node, decoder);
       // The element's first character data.
       decoder.value(node, node.value(), [&](const char* v) { node.text().set(v); });
@@ -328,6 +415,35 @@ void checkTree(pugi::xml_node root, Decoder& decoder) {
     if (node == root) break;
     node = next;
   }
+}
+
+// The checks of the walk where pugixml has decoded the references and the document holds
+// elements alone, so that there is no text to decode or join: the depth and the attributes of
+// each element below the root, in pugixml's own walk of the tree. The first fault stops it.
+class ElementChecks : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() != pugi::node_element) return true;
+    // The root is at depth 1, its children at 2, where the walker counts 0.
+    if (depth() + 2 > kMaxDepth) {
+      fault = node;
+      return false;
+    }
+    repeated = repeatedAttribute(node);
+    if (repeated) fault = node;
+    return !repeated;
+  }
+
+  pugi::xml_node fault;
+  const char* repeated = nullptr;
+};
+
+void checkElements(pugi::xml_node root, std::string_view text) {
+  if (const char* name = repeatedAttribute(root)) failRepeated(text, root, name);
+  ElementChecks checks;
+  root.traverse(checks);
+  if (checks.repeated) failRepeated(text, checks.fault, checks.repeated);
+  if (checks.fault) failDeep(text, checks.fault);
 }
 
 // pugixml's reason, in the words of our other messages.
@@ -353,20 +469,28 @@ std::string reasonOf(const pugi::xml_parse_result& result) {
 
 std::shared_ptr<Document> parse(std::string given) {
   bool utf16 = false;
-  toCheckedUtf8(given, utf16);
+  const bool markup = toCheckedUtf8(given, utf16);
   auto document = std::make_shared<Document>();
   document->text = std::move(given);
   std::string_view text = document->text;
+  std::vector<DecodedValue> decodedValues;
+  const bool decodedByParse = referencesInCharacterData(text, markup, decodedValues);
   pugi::xml_parse_result result = document->tree.load_buffer_inplace(
-      document->text.data(), document->text.size(), kOptions, pugi::encoding_utf8);
+      document->text.data(), document->text.size(),
+      decodedByParse ? kOptions | pugi::parse_escapes : kOptions, pugi::encoding_utf8);
   if (result.status == pugi::status_no_document_element)
     fail(1, "the document has no root element");
   if (!result) {
     fail(lineAt(text, static_cast<size_t>(result.offset)), reasonOf(result));
   }
+  if (decodedByParse) blankLeftovers(document->text, decodedValues);
   checkPrologue(document->tree, text, utf16);
-  Decoder decoder(text);
-  checkTree(document->tree.document_element(), decoder);
+  if (decodedByParse) {
+    checkElements(document->tree.document_element(), text);
+  } else {
+    Decoder decoder(text);
+    checkTree(document->tree.document_element(), decoder);
+  }
   return document;
 }
 

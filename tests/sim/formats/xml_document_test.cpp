@@ -11,13 +11,15 @@ namespace marlowick::sim {
 namespace {
 
 // Tasks whose names and notes of several lines carry references (which the parse decodes in
-// place, shortening the text), with `tail` after the last of them.
-std::string longDocument(int tasks, const std::string& tail) {
-  std::string doc = "<Project>\n<Tasks>\n";
+// place, shortening the text), with `tail` after the last of them. Written as producers write
+// them (plain), the document has no comment and no reference in an attribute; else it has both.
+std::string longDocument(int tasks, const std::string& tail, bool plain = false) {
+  std::string doc = "<?xml version=\"1.0\"?>\n<Project>\n<Tasks>\n";
   for (int i = 0; i < tasks; ++i) {
-    doc += "<Task><UID>" + std::to_string(i) + "</UID><Name a=\"x &amp; y\">Fish &amp; Chips " +
-           std::to_string(i) + "</Name>\n<Notes>first &lt;line&gt;\nsecond &#233;<!-- c -->\n" +
-           "third &#x2013;\n</Notes></Task>\n";
+    doc += "<Task><UID>" + std::to_string(i) + "</UID><Name a=\"" +
+           (plain ? "x and y" : "x &amp; y") + "\">Fish &amp; Chips " + std::to_string(i) +
+           "</Name>\n<Notes>first &lt;line&gt;\nsecond &#233;" + (plain ? "" : "<!-- c -->") +
+           "\n" + "third &#x2013;\n</Notes></Task>\n";
   }
   return doc + tail + "\n</Tasks>\n</Project>\n";
 }
@@ -29,12 +31,22 @@ int lineOfMarker(const std::string& doc, const std::string& marker) {
          static_cast<int>(std::count(doc.begin(), doc.begin() + static_cast<ptrdiff_t>(at), '\n'));
 }
 
-TEST(XmlDocument, ABadReferenceDeepInADocumentNamesItsLine) {
+// Elements within each other, levels deep, on one line.
+std::string nested(int levels) {
+  std::string out;
+  for (int i = 0; i < levels; ++i) out += "<a>";
+  for (int i = 0; i < levels; ++i) out += "</a>";
+  return out;
+}
+
+TEST(XmlDocument, AFaultDeepInADocumentNamesItsLine) {
   struct Case {
-    const char* tail;
+    std::string tail;
     const char* reason;
   };
   const Case cases[] = {
+      {"<Task><Name b=\"1\" c=\"2\" b=\"3\">x</Name></Task>", "the attribute b is repeated"},
+      {nested(300), "elements nest more than 256 deep"},
       {"<Task><Name>A &nbsp; B</Name></Task>", "the unknown entity &nbsp;"},
       {"<Task><Name a=\"&bogus;\">x</Name></Task>", "the unknown entity &bogus;"},
       {"<Task><Notes>x<!-- c -->y &#0;</Notes></Task>", "&#0; names no character XML allows"},
@@ -42,32 +54,55 @@ TEST(XmlDocument, ABadReferenceDeepInADocumentNamesItsLine) {
       {"<Task><Name>A & B</Name></Task>", "'&' not followed by an entity"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.tail);
-    std::string doc = longDocument(2000, c.tail);
-    int line = lineOfMarker(doc, c.tail);
-    try {
-      xml::parse(doc);
-      ADD_FAILURE() << "parsed";
-    } catch (const xml::ParseError& e) {
-      EXPECT_EQ(std::string(e.what()), "line " + std::to_string(line) + ": " + c.reason);
+    for (bool plain : {false, true}) {
+      SCOPED_TRACE(c.tail.substr(0, 60) + (plain ? " plain" : ""));
+      std::string doc = longDocument(2000, c.tail, plain);
+      int line = lineOfMarker(doc, c.tail);
+      try {
+        xml::parse(doc);
+        ADD_FAILURE() << "parsed";
+      } catch (const xml::ParseError& e) {
+        EXPECT_EQ(std::string(e.what()), "line " + std::to_string(line) + ": " + c.reason);
+      }
     }
   }
 }
 
 // The reader names the line of a value it cannot take after the document is parsed.
 TEST(XmlDocument, LinesOfNodesAfterDecodedTextAreTheLinesAsWritten) {
-  std::string doc = longDocument(3000, "<Task><UID>last</UID>\n<Name>end &amp; more</Name></Task>");
-  auto document = xml::parse(doc);
-  pugi::xml_node tasks = document->tree.document_element().child("Tasks");
-  pugi::xml_node last = tasks.last_child();
-  EXPECT_STREQ(last.child("Name").child_value(), "end & more");
-  EXPECT_EQ(xml::lineOf(*document, last.child("UID")), lineOfMarker(doc, "<UID>last"));
-  EXPECT_EQ(xml::lineOf(*document, last.child("Name")), lineOfMarker(doc, "<Name>end"));
-  pugi::xml_node first = tasks.first_child();
-  EXPECT_STREQ(first.child("Notes").child_value(),
-               "first <line>\nsecond \xC3\xA9\nthird \xE2\x80\x93\n");
-  EXPECT_EQ(xml::lineOf(*document, first.child("Notes")), 4);
-  EXPECT_EQ(xml::lineOf(*document, document->tree.document_element()), 1);
+  for (bool plain : {false, true}) {
+    SCOPED_TRACE(plain ? "plain" : "with a comment and an attribute reference");
+    std::string doc =
+        longDocument(3000, "<Task><UID>last</UID>\n<Name>end &amp; more</Name></Task>", plain);
+    auto document = xml::parse(doc);
+    pugi::xml_node tasks = document->tree.document_element().child("Tasks");
+    pugi::xml_node last = tasks.last_child();
+    EXPECT_STREQ(last.child("Name").child_value(), "end & more");
+    EXPECT_EQ(xml::lineOf(*document, last.child("UID")), lineOfMarker(doc, "<UID>last"));
+    EXPECT_EQ(xml::lineOf(*document, last.child("Name")), lineOfMarker(doc, "<Name>end"));
+    pugi::xml_node first = tasks.first_child();
+    EXPECT_STREQ(first.child("Name").child_value(), "Fish & Chips 0");
+    EXPECT_STREQ(first.child("Name").attribute("a").value(), plain ? "x and y" : "x & y");
+    EXPECT_STREQ(first.child("Notes").child_value(),
+                 "first <line>\nsecond \xC3\xA9\nthird \xE2\x80\x93\n");
+    EXPECT_EQ(xml::lineOf(*document, first.child("Notes")), 5);
+    EXPECT_EQ(xml::lineOf(*document, document->tree.document_element()), 2);
+  }
+}
+
+// A reference in a comment is text as written, wherever the comment is: nothing past it is taken
+// for what its decoding left over.
+TEST(XmlDocument, AReferenceInACommentIsLeftAsWritten) {
+  for (const char* head : {"", "<?xml version=\"1.0\"?>\n"}) {
+    SCOPED_TRACE(head);
+    const std::string doc = std::string(head) +
+                            "<!-- a > b &amp; c -->\n<Project>\n<Name>x &amp; y</Name>\n"
+                            "<UID>1</UID>\n</Project>\n";
+    auto document = xml::parse(doc);
+    pugi::xml_node root = document->tree.document_element();
+    EXPECT_STREQ(root.child("Name").child_value(), "x & y");
+    EXPECT_EQ(xml::lineOf(*document, root.child("UID")), lineOfMarker(doc, "<UID>"));
+  }
 }
 
 // The bytes are checked many at a time, before the text is parsed: a fault is found wherever it
