@@ -188,11 +188,12 @@ def written_runs(folder):
     return runs
 
 
-def process_growth(process, lo, hi):
-    """Open's time per task at hi tasks against lo, in fresh processes; None without both."""
+def process_growth(process, lo, hi, what="open_seconds"):
+    """Time per task at hi tasks against lo, in fresh processes (the open's, or what names);
+    None without both."""
     if (lo, 1) not in process or (hi, 1) not in process:
         return None
-    return (process[(hi, 1)]["open_seconds"] / hi) / (process[(lo, 1)]["open_seconds"] / lo)
+    return (process[(hi, 1)][what] / hi) / (process[(lo, 1)][what] / lo)
 
 
 def written_rows(folder, goals):
@@ -225,11 +226,20 @@ def written_rows(folder, goals):
     # Time per task against the size before it: at most 1 when doubling at most doubles the time.
     growth = [None] + [process_growth(process, a, b) for a, b in zip(sizes, sizes[1:])]
     row("fresh process: open, time per task / the size before", growth)
+    # The same for the bare parse: what the machine's memory makes of a larger file, for any
+    # reader of it.
+    row("fresh process: bare parse, time per task / the size before", [None] + [
+        process_growth(process, a, b, "parse_seconds") for a, b in zip(sizes, sizes[1:])])
     for n, g in zip(sizes, growth):
         if g is not None and g > 1.0:
             goals.append(f"written file of {n:,} tasks: open time per task in a fresh process "
                          f"{fmt(g)} times that of the size before (goal at most 1.00)")
-    row("fresh process: \"SaveAs\" beyond the open / open", each(lambda e: e["save_time_per_open"]))
+    save_open = each(lambda e: e["save_time_per_open"])
+    row("fresh process: \"SaveAs\" beyond the open / open", save_open)
+    for n, r in zip(sizes, save_open):
+        if r is not None and r > SAVE_OPEN_GOAL:
+            goals.append(f"written file of {n:,} tasks: \"SaveAs\" {fmt(r)} times the open in a "
+                         f"fresh process (goal at most {fmt(SAVE_OPEN_GOAL)})")
     for (n, refs), e in sorted(process.items()):
         if refs == 0 and (n, 1) in process:
             lines.append(f"| fresh process: open of {n:,} tasks with references / without | "
@@ -262,12 +272,7 @@ def written_rows(folder, goals):
     row("in one process: open / bare pugixml parse", [ratio(opened, bare, n) for n in sizes])
     row("in one process: the XML checks and references / bare parse",
         [ratio(checked, bare, n) for n in sizes])
-    save_open = [ratio(saved, opened, n) for n in sizes]
-    row("in one process: \"SaveAs\" / open", save_open)
-    for n, r in zip(sizes, save_open):
-        if r is not None and r > SAVE_OPEN_GOAL:
-            goals.append(f"written file of {n:,} tasks: \"SaveAs\" {fmt(r)} times the open "
-                         f"(goal at most {fmt(SAVE_OPEN_GOAL)})")
+    row("in one process: \"SaveAs\" / open", [ratio(saved, opened, n) for n in sizes])
     row("in one process: open, time per task / the size before", [None] + [
         (seconds(opened[(b, 1)]) / b) / (seconds(opened[(a, 1)]) / a)
         if inside(opened, a) and inside(opened, b) else None for a, b in zip(sizes, sizes[1:])])
@@ -384,12 +389,7 @@ def issue_goal_rows(folder):
     """One line per goal of faster real files: the figure of this run, the goal, whether it
     holds. The sections after give every figure these come from."""
     lines = ["| goal | figure | at most | |", "|---|---|---|---|"]
-    written = written_runs(folder)
-    opened, saved, process = (written.get(k, {}) for k in (
-        "BM_WrittenOpen", "BM_WrittenSaveAs", "BM_WrittenProcess"))
-
-    def ratio(a, b, key):
-        return seconds(a[key]) / seconds(b[key]) if key in a and key in b else None
+    process = written_runs(folder).get("BM_WrittenProcess", {})
 
     def check(what, value, goal):
         lines.append(goal_line(what, fmt(value), fmt(goal),
@@ -401,8 +401,8 @@ def issue_goal_rows(folder):
     for lo, hi in ((25000, 50000), (50000, 200000)):
         check(f"open, time per task at {hi:,} / at {lo:,} (fresh processes; doubling at most "
               "doubles)", process_growth(process, lo, hi), 1.0)
-    check("\"SaveAs\" of 50,000 tasks / its open (in one process)",
-          ratio(saved, opened, (50000, 1)), SAVE_OPEN_GOAL)
+    check("\"SaveAs\" of 50,000 tasks beyond its open / the open (fresh processes)",
+          process.get((50000, 1), {}).get("save_time_per_open"), SAVE_OPEN_GOAL)
     for n in (50000, 200000):
         e = process.get((n, 1), {})
         check(f"peak memory of opening {n:,} tasks / pugixml's document", e.get("open_per_parse"),

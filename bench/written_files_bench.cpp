@@ -173,9 +173,9 @@ struct Fastest {
 // never held it, so every page the operation touches is a fresh one, as it is for the first open
 // in a host. Runs in one process reuse what the heap kept of the runs before (or not, as the
 // allocator happened to give it back), which times the allocator more than the reading. range(2)
-// fresh processes that parse and as many that open, taking turns; the figures are the fastest of
-// them. One process opens and saves, for the peak of saving (its time is given too, but the
-// goal of saving is the runs in one process).
+// fresh processes that parse, as many that open and as many that open and save, taking turns;
+// the figures are the fastest of them, and "SaveAs" is the fastest open and save less the
+// fastest open.
 void BM_WrittenProcess(benchmark::State& state) {
   std::string path = fileOf(state);
   Fastest parse, open, save;
@@ -183,8 +183,8 @@ void BM_WrittenProcess(benchmark::State& state) {
     for (int64_t run = 0; run < state.range(2); ++run) {
       parse.add(runOf("parse", path));
       open.add(runOf("open", path));
+      save.add(runOf("save", path));
     }
-    save.add(runOf("save", path));
   }
   if (parse.failed || open.failed || save.failed) state.SkipWithError("a measuring run failed");
   sizeCounters(state, path);
