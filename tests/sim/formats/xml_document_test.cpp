@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace marlowick::sim {
@@ -136,6 +139,45 @@ TEST(XmlDocument, AControlCharacterOrBadUtf8IsFoundAtAnyPlace) {
   std::string good = doc;
   good.replace(doc.find("nnnn"), 4, "\t\r\n\xC3\xA9");
   EXPECT_NO_THROW(xml::parse(good));
+}
+
+// A node and everything below it as text: type, name, value and attributes, children in order.
+void describe(pugi::xml_node node, std::string& out) {
+  out += std::to_string(node.type()) + "<" + node.name() + ">" + node.value();
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    out += " " + std::string(a.name()) + "=" + a.value();
+  }
+  out += "{";
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    describe(child, out);
+  }
+  out += "}";
+}
+
+// A document of elements alone has its references decoded by pugixml as it parses; the same
+// document with a comment after its declaration takes the walk that decodes value by value. Both
+// must give the same tree, for every project file the tests hold.
+TEST(XmlDocument, EveryFixtureGivesTheSameTreeEitherWayOfDecoding) {
+  namespace fs = std::filesystem;
+  int compared = 0;
+  for (const char* folder : {"mspdi", "interop"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(MARLOWICK_FIXTURES) / folder)) {
+      if (entry.path().extension() != ".xml") continue;
+      SCOPED_TRACE(entry.path().filename().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      if (!text.starts_with("<")) continue;  // a byte-order mark: not a case of this test
+      const size_t declaration = text.starts_with("<?xml") ? text.find("?>") + 2 : 0;
+      std::string commented = text;
+      commented.insert(declaration, "<!-- c -->");
+      std::string plain, walked;
+      describe(xml::parse(text)->tree.document_element(), plain);
+      describe(xml::parse(commented)->tree.document_element(), walked);
+      EXPECT_EQ(plain, walked);
+      ++compared;
+    }
+  }
+  EXPECT_GE(compared, 20);
 }
 
 }  // namespace
