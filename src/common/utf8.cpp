@@ -43,6 +43,11 @@ void encodeUtf8(char32_t cp, std::string& out) {
 size_t invalidUtf8(std::string_view s) {
   char32_t cp = 0;
   for (size_t i = 0; i < s.size();) {
+    // ASCII, most of any text, is valid as it stands.
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     size_t len = decodeUtf8(s, i, cp);
     if (len == 0) return i;
     i += len;

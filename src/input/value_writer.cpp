@@ -103,13 +103,14 @@ void writeObject(std::string& out, const ObjectPtr& object, bool plain) {
     out += plain ? "null" : "{\"Nothing\":null}";
     return;
   }
-  if (auto dict = std::dynamic_pointer_cast<Dictionary>(object)) {
+  // Cast without sharing: an answer has an object for every record.
+  if (const auto* dict = dynamic_cast<const Dictionary*>(object.get())) {
     if (!plain) openTagged(out, "Dictionary");
     writeDictionary(out, *dict, write, plain);
     if (!plain) out += '}';
     return;
   }
-  if (auto coll = std::dynamic_pointer_cast<Collection>(object)) {
+  if (const auto* coll = dynamic_cast<const Collection*>(object.get())) {
     if (!plain) openTagged(out, "Collection");
     writeList(out, *coll, write);
     if (!plain) out += '}';
