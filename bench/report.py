@@ -217,12 +217,16 @@ def written_rows(folder, goals):
     # The goals' figures: fresh processes, the operation alone timed.
     row("fresh process: bare pugixml parse, seconds", each(lambda e: e["parse_seconds"]))
     row("fresh process: open, seconds", each(lambda e: e["open_seconds"]))
+    def flag(values, goal, says):
+        """A line of the goals not met for each size whose figure is over the goal."""
+        for n, r in zip(sizes, values):
+            if r is not None and r > goal:
+                goals.append(f"written file of {n:,} tasks: {says.format(fmt(r))} (goal at most "
+                             f"{fmt(goal)})")
+
     open_parse = each(lambda e: e["open_time_per_parse"])
     row("fresh process: open / bare pugixml parse", open_parse)
-    for n, r in zip(sizes, open_parse):
-        if r is not None and r > OPEN_PARSE_GOAL:
-            goals.append(f"written file of {n:,} tasks: open {fmt(r)} times the bare parse in a "
-                         f"fresh process (goal at most {fmt(OPEN_PARSE_GOAL)})")
+    flag(open_parse, OPEN_PARSE_GOAL, "open {} times the bare parse in a fresh process")
     # Time per task against the size before it: at most 1 when doubling at most doubles the time.
     growth = [None] + [process_growth(process, a, b) for a, b in zip(sizes, sizes[1:])]
     row("fresh process: open, time per task / the size before", growth)
@@ -230,16 +234,10 @@ def written_rows(folder, goals):
     # reader of it.
     row("fresh process: bare parse, time per task / the size before", [None] + [
         process_growth(process, a, b, "parse_seconds") for a, b in zip(sizes, sizes[1:])])
-    for n, g in zip(sizes, growth):
-        if g is not None and g > 1.0:
-            goals.append(f"written file of {n:,} tasks: open time per task in a fresh process "
-                         f"{fmt(g)} times that of the size before (goal at most 1.00)")
+    flag(growth, 1.0, "open time per task in a fresh process {} times that of the size before")
     save_open = each(lambda e: e["save_time_per_open"])
     row("fresh process: \"SaveAs\" beyond the open / open", save_open)
-    for n, r in zip(sizes, save_open):
-        if r is not None and r > SAVE_OPEN_GOAL:
-            goals.append(f"written file of {n:,} tasks: \"SaveAs\" {fmt(r)} times the open in a "
-                         f"fresh process (goal at most {fmt(SAVE_OPEN_GOAL)})")
+    flag(save_open, SAVE_OPEN_GOAL, "\"SaveAs\" {} times the open in a fresh process")
     for (n, refs), e in sorted(process.items()):
         if refs == 0 and (n, 1) in process:
             lines.append(f"| fresh process: open of {n:,} tasks with references / without | "
