@@ -127,6 +127,32 @@ void expectSameLinks(State& state, const Model& model, const std::string& what) 
   }
 }
 
+// One link made as a user makes it: whether the application took it.
+bool linkedOneByOne(State& state, const State::PendingLink& l) {
+  try {
+    state.link(*l.from, *l.to, l.type, l.lag);
+  } catch (const AutomationError&) {
+    return false;
+  }
+  return true;
+}
+
+// Each of 300 seeds: its random world, loaded afresh to be linked without and then with refused
+// links skipped. check(seed, random, state, skipRefused, what) gets the seed's generator as the
+// world left it, and what names the case.
+template <class Check>
+void forEachSeededWorld(Check check) {
+  for (unsigned seed = 0; seed < 300; ++seed) {
+    std::mt19937 random(seed);
+    json world = randomWorld(random);
+    for (bool skipRefused : {false, true}) {
+      auto loaded = World::load(world);
+      check(seed, random, loaded->state(), skipRefused,
+            "seed " + std::to_string(seed) + (skipRefused ? ", skipping" : ""));
+    }
+  }
+}
+
 // Links all at once what the model links one by one: the same first refused link (or, skipping
 // refused ones, none), and the same links made.
 void linksAllAsTheModel(State& state, Model& model, std::vector<State::PendingLink>& links,
@@ -143,19 +169,13 @@ void linksAllAsTheModel(State& state, Model& model, std::vector<State::PendingLi
 }
 
 TEST(LinkAll, MakesWhatLinkingOneByOneMakesAndStopsAtTheSameLink) {
-  for (unsigned seed = 0; seed < 300; ++seed) {
-    std::mt19937 random(seed);
-    json world = randomWorld(random);
-    for (bool skipRefused : {false, true}) {
-      auto loaded = World::load(world);
-      State& state = loaded->state();
-      std::mt19937 same(seed);
-      auto links = randomLinks(same, rowsOf(state));
-      Model model;
-      linksAllAsTheModel(state, model, links, skipRefused,
-                         "seed " + std::to_string(seed) + (skipRefused ? ", skipping" : ""));
-    }
-  }
+  forEachSeededWorld(
+      [](unsigned seed, std::mt19937&, State& state, bool skipRefused, const std::string& what) {
+        std::mt19937 same(seed);
+        auto links = randomLinks(same, rowsOf(state));
+        Model model;
+        linksAllAsTheModel(state, model, links, skipRefused, what);
+      });
 }
 
 // Links within one project, from a row to a later one as a schedule mostly has them, are made
@@ -163,38 +183,26 @@ TEST(LinkAll, MakesWhatLinkingOneByOneMakesAndStopsAtTheSameLink) {
 // backward link among them: each seed makes a few links one by one first, then links many at
 // once, each mostly forward.
 TEST(LinkAll, ForwardLinksOfOneProjectMakeWhatTheModelMakes) {
-  for (unsigned seed = 0; seed < 300; ++seed) {
-    std::mt19937 random(seed);
-    json world = randomWorld(random);
-    for (bool skipRefused : {false, true}) {
-      auto loaded = World::load(world);
-      State& state = loaded->state();
-      Model model;
-      const auto& rows = state.projects.front()->tasks;
-      auto row = [&](size_t i) { return rows[i].get(); };
-      auto forward = [&]() {
-        size_t a = random() % rows.size(), b = random() % rows.size();
-        if (a > b) std::swap(a, b);
-        if (random() % 10 == 0) std::swap(a, b);  // now and then one backward
-        return State::PendingLink{row(a), row(b), 1, Variant(0)};
-      };
-      for (int i = static_cast<int>(random() % 3); i > 0; --i) {
-        State::PendingLink l = forward();
-        if (random() % 2) std::swap(l.from, l.to);
-        bool made = true;
-        try {
-          state.link(*l.from, *l.to, l.type, l.lag);
-        } catch (const AutomationError&) {
-          made = false;
-        }
-        EXPECT_EQ(made, model.link(l)) << "seed " << seed;
-      }
-      std::vector<State::PendingLink> links;
-      for (int i = static_cast<int>(random() % 12); i > 0; --i) links.push_back(forward());
-      linksAllAsTheModel(state, model, links, skipRefused,
-                         "seed " + std::to_string(seed) + (skipRefused ? ", skipping" : ""));
+  forEachSeededWorld([](unsigned seed, std::mt19937& random, State& state, bool skipRefused,
+                        const std::string& what) {
+    Model model;
+    const auto& rows = state.projects.front()->tasks;
+    auto row = [&](size_t i) { return rows[i].get(); };
+    auto forward = [&]() {
+      size_t a = random() % rows.size(), b = random() % rows.size();
+      if (a > b) std::swap(a, b);
+      if (random() % 10 == 0) std::swap(a, b);  // now and then one backward
+      return State::PendingLink{row(a), row(b), 1, Variant(0)};
+    };
+    for (int i = static_cast<int>(random() % 3); i > 0; --i) {
+      State::PendingLink l = forward();
+      if (random() % 2) std::swap(l.from, l.to);
+      EXPECT_EQ(linkedOneByOne(state, l), model.link(l)) << "seed " << seed;
     }
-  }
+    std::vector<State::PendingLink> links;
+    for (int i = static_cast<int>(random() % 12); i > 0; --i) links.push_back(forward());
+    linksAllAsTheModel(state, model, links, skipRefused, what);
+  });
 }
 
 TEST(LinkAll, LinkOneByOneRefusesWhatTheModelRefuses) {
@@ -204,13 +212,7 @@ TEST(LinkAll, LinkOneByOneRefusesWhatTheModelRefuses) {
     State& state = loaded->state();
     Model model;
     for (const auto& l : randomLinks(random, rowsOf(state))) {
-      bool made = true;
-      try {
-        state.link(*l.from, *l.to, l.type, l.lag);
-      } catch (const AutomationError&) {
-        made = false;
-      }
-      EXPECT_EQ(made, model.link(l)) << "seed " << seed;
+      EXPECT_EQ(linkedOneByOne(state, l), model.link(l)) << "seed " << seed;
     }
     expectSameLinks(state, model, "seed " + std::to_string(seed));
   }
