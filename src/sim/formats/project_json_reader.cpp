@@ -179,6 +179,9 @@ std::shared_ptr<ProjectData> ProjectReader::read(const json& given, const std::s
     readResource(*p, resources[i], placeOf(where, "resources") + "[" + std::to_string(i) + "]");
   }
   lenient_ = fromFile_.count("tasks") > 0;
+  if (auto t = project.find("tasks"); t != project.end() && t->is_array()) {
+    tasksByUid_.reserve(t->size());
+  }
   eachOf(project, "tasks", where,
          [&](const json& task, const std::string& place) { readTask(*p, task, place); });
   lenient_ = false;
@@ -362,12 +365,17 @@ void ProjectReader::readTask(ProjectData& p, const json& task, const std::string
 }
 
 void ProjectReader::TasksByUid::reserve(size_t rows) {
-  size_t capacity = 16;
-  while (capacity < rows * 2) capacity *= 2;
-  if (capacity > slots_.size()) rehash(capacity);
+  // Set before the first row only: a row moved to the list would be in both.
+  if (dense_.empty() && count_ == 0) dense_.assign(2 * rows + 64, nullptr);
 }
 
 bool ProjectReader::TasksByUid::add(int32_t uid, TaskRow* row) {
+  if (dense(uid)) {
+    TaskRow*& place = dense_[static_cast<size_t>(uid)];
+    if (place) return false;
+    place = row;
+    return true;
+  }
   if ((count_ + 1) * 2 > slots_.size()) rehash(std::max<size_t>(16, slots_.size() * 2));
   Slot& slot = slots_[slotOf(uid)];
   if (slot.uid == uid) return false;
@@ -377,6 +385,7 @@ bool ProjectReader::TasksByUid::add(int32_t uid, TaskRow* row) {
 }
 
 TaskRow* ProjectReader::TasksByUid::find(int32_t uid) const {
+  if (dense(uid)) return dense_[static_cast<size_t>(uid)];
   if (slots_.empty()) return nullptr;
   const Slot& slot = slots_[slotOf(uid)];
   return slot.uid == uid ? slot.row : nullptr;

@@ -99,6 +99,9 @@ class ProjectReader {
 
   // The rows of the project being read by unique ID (at least 1): open addressing in one
   // array, which a project of a hundred thousand tasks fills without an allocation per row.
+  // Unique IDs mostly run from 1 up with few gaps: those below twice the rows reserved have a
+  // place in a list, so that a document's rows, read in the order of their IDs, are found in
+  // order in memory; the others are in an open-addressed table.
   class TasksByUid {
    public:
     void reserve(size_t rows);
@@ -111,12 +114,14 @@ class ProjectReader {
       int32_t uid = 0;  // 0: empty
       TaskRow* row = nullptr;
     };
+    bool dense(int32_t uid) const { return uid > 0 && static_cast<size_t>(uid) < dense_.size(); }
     // The slot of the unique ID, or the empty one where it would go; there are slots.
     size_t slotOf(int32_t uid) const;
     void rehash(size_t capacity);
 
+    std::vector<TaskRow*> dense_;
     std::vector<Slot> slots_;
-    size_t count_ = 0;
+    size_t count_ = 0;  // in slots_
   };
 
   friend class DocumentRows;  // a project XML document read straight into rows
