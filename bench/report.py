@@ -189,18 +189,24 @@ def written_runs(folder):
 
 
 def process_growth(process, lo, hi, what="open_seconds"):
-    """Time per task at hi tasks against lo, in fresh processes (the open's, or what names);
-    None without both."""
+    """Time per task at hi tasks against lo, of the fastest fresh processes (the open's, or what
+    names); None without both."""
     if (lo, 1) not in process or (hi, 1) not in process:
         return None
     return (process[(hi, 1)][what] / hi) / (process[(lo, 1)][what] / lo)
 
 
+def paired_growth(growth, lo, hi, what="open_growth"):
+    """Time per task at hi tasks against lo, the median of rounds of fresh processes that open
+    (or parse) both files one after the other; None when they did not run."""
+    return growth.get((lo, hi), {}).get(what)
+
+
 def written_rows(folder, goals):
     runs = written_runs(folder)
-    bare, checked, opened, saved, process = (runs.get(k, {}) for k in (
+    bare, checked, opened, saved, process, growths = (runs.get(k, {}) for k in (
         "BM_WrittenBareParse", "BM_WrittenXmlChecks", "BM_WrittenOpen", "BM_WrittenSaveAs",
-        "BM_WrittenProcess"))
+        "BM_WrittenProcess", "BM_WrittenGrowth"))
     sizes = sorted(n for (n, refs) in set(process) | (set(bare) & set(opened)) if refs == 1)
     if not sizes:
         return ["(the benchmark of written files did not run)"]
@@ -225,19 +231,26 @@ def written_rows(folder, goals):
                              f"{fmt(goal)})")
 
     open_parse = each(lambda e: e["open_time_per_parse"])
-    row("fresh process: open / bare pugixml parse", open_parse)
+    row("fresh process: open / bare pugixml parse (median of rounds)", open_parse)
     flag(open_parse, OPEN_PARSE_GOAL, "open {} times the bare parse in a fresh process")
+    row("fresh process: open / bare pugixml parse (fastest of each)",
+        each(lambda e: e.get("fastest_open_per_parse")))
     # Time per task against the size before it: at most 1 when doubling at most doubles the time.
-    growth = [None] + [process_growth(process, a, b) for a, b in zip(sizes, sizes[1:])]
-    row("fresh process: open, time per task / the size before", growth)
+    pairs = list(zip(sizes, sizes[1:]))
+    growth = [None] + [paired_growth(growths, a, b) for a, b in pairs]
+    row("fresh process: open, time per task / the size before (median of rounds)", growth)
+    flag(growth, 1.0, "open time per task in a fresh process {} times that of the size before")
+    row("fresh process: open, time per task / the size before (fastest of each)",
+        [None] + [process_growth(process, a, b) for a, b in pairs])
     # The same for the bare parse: what the machine's memory makes of a larger file, for any
     # reader of it.
-    row("fresh process: bare parse, time per task / the size before", [None] + [
-        process_growth(process, a, b, "parse_seconds") for a, b in zip(sizes, sizes[1:])])
-    flag(growth, 1.0, "open time per task in a fresh process {} times that of the size before")
+    row("fresh process: bare parse, time per task / the size before (median of rounds)",
+        [None] + [paired_growth(growths, a, b, "parse_growth") for a, b in pairs])
     save_open = each(lambda e: e["save_time_per_open"])
-    row("fresh process: \"SaveAs\" beyond the open / open", save_open)
+    row("fresh process: \"SaveAs\" beyond the open / open (median of rounds)", save_open)
     flag(save_open, SAVE_OPEN_GOAL, "\"SaveAs\" {} times the open in a fresh process")
+    row("fresh process: \"SaveAs\" beyond the open / open (fastest of each)",
+        each(lambda e: e.get("fastest_save_per_open")))
     for (n, refs), e in sorted(process.items()):
         if refs == 0 and (n, 1) in process:
             lines.append(f"| fresh process: open of {n:,} tasks with references / without | "
@@ -388,18 +401,21 @@ def issue_goal_rows(folder):
     holds. The sections after give every figure these come from."""
     lines = ["| goal | figure | at most | |", "|---|---|---|---|"]
     process = written_runs(folder).get("BM_WrittenProcess", {})
+    growths = written_runs(folder).get("BM_WrittenGrowth", {})
 
     def check(what, value, goal):
         lines.append(goal_line(what, fmt(value), fmt(goal),
                                None if value is None else value <= goal))
 
     # Opening and its growth in fresh processes, as a user's process meets the file.
-    check("open of 50,000 tasks, a reference in every name / bare pugixml parse (fresh processes)",
+    check("open of 50,000 tasks, a reference in every name / bare pugixml parse (fresh processes, "
+          "median of rounds)",
           process.get((50000, 1), {}).get("open_time_per_parse"), OPEN_PARSE_GOAL)
     for lo, hi in ((25000, 50000), (50000, 200000)):
-        check(f"open, time per task at {hi:,} / at {lo:,} (fresh processes; doubling at most "
-              "doubles)", process_growth(process, lo, hi), 1.0)
-    check("\"SaveAs\" of 50,000 tasks beyond its open / the open (fresh processes)",
+        check(f"open, time per task at {hi:,} / at {lo:,} (fresh processes, median of rounds; "
+              "doubling at most doubles)", paired_growth(growths, lo, hi), 1.0)
+    check("\"SaveAs\" of 50,000 tasks beyond its open / the open (fresh processes, median of "
+          "rounds)",
           process.get((50000, 1), {}).get("save_time_per_open"), SAVE_OPEN_GOAL)
     for n in (50000, 200000):
         e = process.get((n, 1), {})

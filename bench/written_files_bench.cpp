@@ -155,30 +155,50 @@ std::optional<ProcessRun> runOf(const char* what, const std::string& path) {
   return run;
 }
 
-// Of several runs: the fastest, and the lowest peak.
-struct Fastest {
-  double seconds = 0, peakBytes = 0;
+// Of several runs: every time in order, the fastest, and the lowest peak.
+struct Runs {
+  std::vector<double> seconds;
+  double peakBytes = 0;
   bool failed = false;
   void add(const std::optional<ProcessRun>& run) {
     if (!run) {
       failed = true;
       return;
     }
-    seconds = seconds == 0 ? run->seconds : std::min(seconds, run->seconds);
+    seconds.push_back(run->seconds);
     peakBytes = peakBytes == 0 ? run->peakBytes : std::min(peakBytes, run->peakBytes);
   }
+  double fastest() const { return *std::min_element(seconds.begin(), seconds.end()); }
 };
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median of f(a[i], b[i]) over the runs made one right after the other.
+template <typename F>
+double pairedMedian(const Runs& a, const Runs& b, F f) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.seconds.size() && i < b.seconds.size(); ++i) {
+    ratios.push_back(f(a.seconds[i], b.seconds[i]));
+  }
+  return median(ratios);
+}
 
 // The whole process, as a user's process meets the file: each run starts with a heap that has
 // never held it, so every page the operation touches is a fresh one, as it is for the first open
 // in a host. Runs in one process reuse what the heap kept of the runs before (or not, as the
 // allocator happened to give it back), which times the allocator more than the reading. range(2)
-// fresh processes that parse, as many that open and as many that open and save, taking turns;
-// the figures are the fastest of them, and "SaveAs" is the fastest open and save less the
-// fastest open.
+// rounds of three fresh processes, one right after the other: one parses, one opens, one opens
+// and saves. A fresh process's time on this kind of machine swings by a quarter from one minute
+// to the next (its pages are the machine's to find), and the three runs of a round meet the same
+// minute: the ratios of the goals are the medians of the rounds' own ratios. The fastest run of
+// each kind and their ratios are kept beside them.
 void BM_WrittenProcess(benchmark::State& state) {
   std::string path = fileOf(state);
-  Fastest parse, open, save;
+  Runs parse, open, save;
   for (auto _ : state) {
     for (int64_t run = 0; run < state.range(2); ++run) {
       parse.add(runOf("parse", path));
@@ -186,14 +206,21 @@ void BM_WrittenProcess(benchmark::State& state) {
       save.add(runOf("save", path));
     }
   }
-  if (parse.failed || open.failed || save.failed) state.SkipWithError("a measuring run failed");
+  if (parse.failed || open.failed || save.failed) {
+    state.SkipWithError("a measuring run failed");
+    return;
+  }
   sizeCounters(state, path);
   const double file = state.counters["file_bytes"];
-  state.counters["parse_seconds"] = parse.seconds;
-  state.counters["open_seconds"] = open.seconds;
-  state.counters["save_seconds"] = save.seconds;
-  state.counters["open_time_per_parse"] = open.seconds / parse.seconds;
-  state.counters["save_time_per_open"] = (save.seconds - open.seconds) / open.seconds;
+  state.counters["parse_seconds"] = parse.fastest();
+  state.counters["open_seconds"] = open.fastest();
+  state.counters["save_seconds"] = save.fastest();
+  state.counters["open_time_per_parse"] =
+      pairedMedian(open, parse, [](double o, double p) { return o / p; });
+  state.counters["save_time_per_open"] =
+      pairedMedian(save, open, [](double s, double o) { return (s - o) / o; });
+  state.counters["fastest_open_per_parse"] = open.fastest() / parse.fastest();
+  state.counters["fastest_save_per_open"] = (save.fastest() - open.fastest()) / open.fastest();
   state.counters["parse_peak_bytes"] = parse.peakBytes;
   state.counters["open_peak_bytes"] = open.peakBytes;
   state.counters["save_peak_bytes"] = save.peakBytes;
@@ -202,6 +229,41 @@ void BM_WrittenProcess(benchmark::State& state) {
   state.counters["save_per_file"] = save.peakBytes / file;
   state.counters["open_per_parse"] = open.peakBytes / parse.peakBytes;
   state.counters["save_per_parse"] = save.peakBytes / parse.peakBytes;
+}
+
+// Doubling: fresh processes opening the file of range(0) tasks and that of range(1) tasks, and
+// parsing both, in range(2) rounds, the smaller file first in one round and second in the next.
+// The growth is the time per task of the larger against the smaller, the median of the rounds'
+// own (at most 1 when doubling the file at most doubles the time); the same for the bare parse.
+void BM_WrittenGrowth(benchmark::State& state) {
+  const int64_t fewer = state.range(0), more = state.range(1);
+  const std::string smallPath = files().of(fewer, true), largePath = files().of(more, true);
+  Runs parseSmall, openSmall, parseLarge, openLarge;
+  for (auto _ : state) {
+    for (int64_t round = 0; round < state.range(2); ++round) {
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn == 0) == (round % 2 == 0)) {
+          parseSmall.add(runOf("parse", smallPath));
+          openSmall.add(runOf("open", smallPath));
+        } else {
+          parseLarge.add(runOf("parse", largePath));
+          openLarge.add(runOf("open", largePath));
+        }
+      }
+    }
+  }
+  if (parseSmall.failed || openSmall.failed || parseLarge.failed || openLarge.failed) {
+    state.SkipWithError("a measuring run failed");
+    return;
+  }
+  const double factor = static_cast<double>(more) / static_cast<double>(fewer);
+  auto perTask = [factor](double larger, double smaller) { return larger / smaller / factor; };
+  state.counters["tasks"] = static_cast<double>(fewer);
+  state.counters["larger_tasks"] = static_cast<double>(more);
+  state.counters["open_growth"] = pairedMedian(openLarge, openSmall, perTask);
+  state.counters["parse_growth"] = pairedMedian(parseLarge, parseSmall, perTask);
+  state.counters["fastest_open_growth"] = perTask(openLarge.fastest(), openSmall.fastest());
+  state.counters["fastest_parse_growth"] = perTask(parseLarge.fastest(), parseSmall.fastest());
 }
 
 // A run of half a second or more is disturbed by whatever else the machine does, and only ever
@@ -237,13 +299,19 @@ BENCHMARK(BM_WrittenOpen)->Apply(sizes);
 BENCHMARK(BM_WrittenOpen)->Apply(largest);
 BENCHMARK(BM_WrittenSaveAs)->Apply(sizes);
 BENCHMARK(BM_WrittenSaveAs)->Apply(largest);
-// (tasks, references, runs): fewer runs of the largest file.
+// (tasks, references, rounds): fewer rounds of the largest file.
 BENCHMARK(BM_WrittenProcess)
     ->Args({5000, 1, 7})
     ->Args({25000, 1, 7})
-    ->Args({50000, 1, 7})
+    ->Args({50000, 1, 9})
     ->Args({50000, 0, 5})
     ->Args({200000, 1, 3})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// (smaller tasks, larger tasks, rounds)
+BENCHMARK(BM_WrittenGrowth)
+    ->Args({25000, 50000, 9})
+    ->Args({50000, 200000, 5})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
