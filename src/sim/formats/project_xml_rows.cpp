@@ -153,6 +153,7 @@ class DocumentRows : public XmlProjectSink {
       return a->id != b->id ? a->id < b->id : a < b;
     });
     static const std::string kNowhere;  // lenient: a value skipped names no place
+    stored_.clear();
     for (size_t i = 0; i < byId_.size(); ++i) {
       if (i + 1 < byId_.size() && byId_[i + 1]->id == byId_[i]->id) continue;
       const FieldInfo* f = byId_[i]->info;
@@ -160,13 +161,16 @@ class DocumentRows : public XmlProjectSink {
       if (task && f->kind != FieldKind::Own) {
         store(*task, *f, byId_[i]->text);
       } else {
+        if (task) flush(*task);  // what the setter reads is in place, as it was stored
         reader_.setField(f->id, byId_[i]->text, task, resource, kNowhere);
       }
     }
+    if (task) flush(*task);
   }
 
   // A field the row keeps as text, as setTaskField keeps it, the value shown worked out once for
-  // each text in a row: a column of a schedule mostly repeats its values.
+  // each text in a row: a column of a schedule mostly repeats its values. A value to hold waits
+  // in stored_ until flush(), which puts them all in place with one allocation.
   void store(TaskRow& row, const FieldInfo& f, const std::string& text) {
     auto last =
         std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.field == &f; });
@@ -180,8 +184,16 @@ class DocumentRows : public XmlProjectSink {
     if (*last->shown == defaultFieldText(f)) {
       row.fields.erase(f.id);
     } else {
-      row.fields[f.id] = *last->shown;
+      stored_.push_back(static_cast<size_t>(last - shown_.begin()));
     }
+  }
+
+  // The values store() took, in the order of their ids: the row's fields grow once for them.
+  void flush(TaskRow& row) {
+    if (stored_.empty()) return;
+    row.fields.reserve(row.fields.size() + stored_.size());
+    for (size_t at : stored_) row.fields[shown_[at].field->id] = *shown_[at].shown;
+    stored_.clear();
   }
 
   struct Shown {
@@ -197,6 +209,7 @@ class DocumentRows : public XmlProjectSink {
   std::shared_ptr<ProjectData> project_;
   size_t tasks_ = 0, resources_ = 0;
   std::vector<const XmlField*> byId_;
+  std::vector<size_t> stored_;  // entries of shown_ the row is to hold, by ascending field id
 };
 
 std::shared_ptr<ProjectData> loadDocumentFile(State& state, const std::string& path, bool window) {

@@ -101,11 +101,11 @@ void Writer::writeTaskValues(Element& task, const TaskValues& row, const std::st
 }
 
 // The shown text of each field the row holds, by id.
-std::map<int32_t, std::string> shownFields(const json& values, int32_t family, const json& titles,
-                                           const std::string& owner) {
+FieldMap shownFields(const json& values, int32_t family, const json& titles,
+                     const std::string& owner) {
   if (values.is_null()) return {};
   if (!values.is_object()) badValue(owner + " fields", values);
-  std::map<int32_t, std::string> out;
+  FieldMap out;
   for (const auto& [key, value] : values.items()) {
     out[fieldId(key, family, titles)] = textValue(value, owner + " field " + key);
   }
@@ -134,7 +134,7 @@ bool isBuiltIn(int32_t id) {
   return field && !field->custom;
 }
 
-void Writer::writeFields(Element& row, const std::map<int32_t, std::string>& shown, int32_t family,
+void Writer::writeFields(Element& row, const FieldMap& shown, int32_t family,
                          const std::string& owner) {
   // The fields the document's values are for (a row holds a few).
   std::vector<int32_t> done;
@@ -172,8 +172,8 @@ void Writer::writeFields(Element& row, const std::map<int32_t, std::string>& sho
 // the document wrote it; one the row changed is rewritten in the element's form, and one the row
 // no longer holds goes back to the field's default. A field at its default that the document
 // has no element for gets none.
-void Writer::writeElementFields(Element& row, const std::map<int32_t, std::string>& shown,
-                                int32_t family, const std::string& owner) {
+void Writer::writeElementFields(Element& row, const FieldMap& shown, int32_t family,
+                                const std::string& owner) {
   std::optional<long long> format;
   if (family == pjTask) format = parseInteger(textIn(row.find("DurationFormat")));
   for (const ElementField& field : xmlfields::elementFields(family)) {

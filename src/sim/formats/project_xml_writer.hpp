@@ -27,6 +27,7 @@
 #include "sim/formats/xml_document.hpp"
 #include "sim/formats/xml_schema_values.hpp"
 #include "sim/model/errors.hpp"
+#include "sim/model/field_map.hpp"
 #include "sim/model/field_table.hpp"
 #include "sim/model/field_values.hpp"
 #include "sim/model/state.hpp"
@@ -494,7 +495,7 @@ struct TaskValues {
   std::optional<long long> outlineLevel, type, priority, percentComplete;
   std::optional<json> start, finish;
   // The fields: the shown texts by id of a row of the State, or a PROJECT object's "fields".
-  const std::map<int32_t, std::string>* shown = nullptr;
+  const FieldMap* shown = nullptr;
   const json* fieldValues = nullptr;
   std::vector<LinkValues> predecessors;
 };
@@ -509,8 +510,8 @@ struct AssignmentValues {
 void taskValuesOf(const json& row, const std::string& owner, TaskValues& out);
 
 // The shown text of each field of a PROJECT object's row ("fields"), by id.
-std::map<int32_t, std::string> shownFields(const json& values, int32_t family, const json& titles,
-                                           const std::string& owner);
+FieldMap shownFields(const json& values, int32_t family, const json& titles,
+                     const std::string& owner);
 
 // The rows a document is written from, one at a time: the rows of a PROJECT object, or a
 // project's own rows, so that no object of a whole large project is made to be written. A row
@@ -585,9 +586,8 @@ class Writer {
   void writeTaskValues(Element& task, const TaskValues& row, const std::string& owner);
   std::optional<std::string> absentDate(const TaskValues& row, bool finish, bool summary) const;
   bool summaryAsRead(xml_node original) const;
-  void writeFields(Element& row, const std::map<int32_t, std::string>& shown, int32_t family,
-                   const std::string& owner);
-  void writeElementFields(Element& row, const std::map<int32_t, std::string>& shown, int32_t family,
+  void writeFields(Element& row, const FieldMap& shown, int32_t family, const std::string& owner);
+  void writeElementFields(Element& row, const FieldMap& shown, int32_t family,
                           const std::string& owner);
   void writeLinks(Element& task, const TaskValues& row, const std::string& owner);
   void writeResource(Element& resource, const json& row, xml_node original, size_t index);

@@ -20,7 +20,7 @@ std::string projectRef(const State& state, const ProjectData& p) {
   return byName.get() == &p || p.fullName.empty() ? p.name : p.fullName;
 }
 
-json fieldsJson(const std::map<int32_t, std::string>& fields, bool forFile) {
+json fieldsJson(const FieldMap& fields, bool forFile) {
   json out = json::object();
   for (const auto& [id, text] : fields) {
     const FieldInfo* f = fieldById(id);

@@ -18,6 +18,7 @@
 #include "sim/faults/call_counter.hpp"
 #include "sim/model/calendar.hpp"
 #include "sim/model/disk.hpp"
+#include "sim/model/field_map.hpp"
 
 namespace marlowick::sim {
 
@@ -50,9 +51,9 @@ struct TaskRow : std::enable_shared_from_this<TaskRow> {
   int32_t priority = 500;
   int32_t type = 0;  // 0 fixed units, 1 fixed duration, 2 fixed work
   int32_t percentComplete = 0;
-  std::map<int32_t, std::string> fields;  // the other fields by id, as the application shows them
-  std::string subproject;                 // the file inserted here; "" for an ordinary task
-  ProjectData* inserted = nullptr;        // the project standing behind it, when loaded
+  FieldMap fields;                  // the other fields by id, as the application shows them
+  std::string subproject;           // the file inserted here; "" for an ordinary task
+  ProjectData* inserted = nullptr;  // the project standing behind it, when loaded
   std::vector<std::shared_ptr<AssignmentRow>> assignments;
   // The live dependencies from and to this task, oldest first (the State keeps them so).
   std::vector<std::shared_ptr<DependencyRow>> dependencies;
@@ -66,7 +67,7 @@ struct ResourceRow : std::enable_shared_from_this<ResourceRow> {
   int32_t uid = 0;
   std::string name, email;
   int32_t type = 0;  // 0 work, 1 material, 2 cost
-  std::map<int32_t, std::string> fields;
+  FieldMap fields;
 };
 
 struct DependencyRow {
