@@ -263,7 +263,12 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   for (size_t i = before; i < project.tasks.size(); ++i) {
     project.tasks[i]->id = static_cast<int32_t>(i + 1);
   }
-  renumberWbs(project);
+  // A row added at the end moves no other row's outline number.
+  if (before + 1 == project.tasks.size()) {
+    renumberWbsAt(project, before);
+  } else {
+    renumberWbs(project);
+  }
   rowAdded();
   return row;
 }
@@ -360,6 +365,34 @@ void State::renumberWbs(ProjectData& project) {
   for (size_t i = 0; i < project.tasks.size(); ++i) {
     if (!project.tasks[i]->blank) project.tasks[i]->wbs = numbers[i];
   }
+}
+
+// While the codes are generated, the code of the row before that is not blank is its outline
+// number, whose parts are the counters of the levels down to it: the row's own number goes on
+// from them, as outlineNumbers counts. A code that is not such a number has all counted again.
+void State::renumberWbsAt(ProjectData& project, size_t index) {
+  if (!project.wbsFromOutline || index >= project.tasks.size()) return;
+  TaskRow& row = *project.tasks[index];
+  if (row.blank) return;
+  size_t before = index;
+  while (before > 0 && project.tasks[before - 1]->blank) --before;
+  std::vector<int32_t> counters;
+  if (before > 0) {
+    const std::string& code = project.tasks[before - 1]->wbs;
+    for (size_t at = 0; at <= code.size();) {
+      const size_t dot = std::min(code.find('.', at), code.size());
+      int32_t part = 0;
+      const auto [end, error] = std::from_chars(code.data() + at, code.data() + dot, part);
+      if (error != std::errc() || end != code.data() + dot || part < 1) return renumberWbs(project);
+      counters.push_back(part);
+      at = dot + 1;
+    }
+  }
+  counters.resize(static_cast<size_t>(std::max(row.outlineLevel, 1)), 0);
+  ++counters.back();
+  std::string number;
+  for (int32_t c : counters) number += (number.empty() ? "" : ".") + std::to_string(c);
+  row.wbs = std::move(number);
 }
 
 void State::renumber(ProjectData& project) {

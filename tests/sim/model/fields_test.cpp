@@ -258,6 +258,38 @@ TEST(WbsCodes, StayGeneratedWhileEveryRowKeepsItsOwn) {
   }
 }
 
+// A row added at the end, or a row whose code is written empty, has its own code generated from
+// the row before it; every code stays the row's outline number.
+TEST(WbsCodes, RowsAddedAtTheEndFollowTheOutline) {
+  const struct {
+    const char* tasks;
+    std::vector<std::string> codes;  // after two rows are added at the end, one code emptied
+  } cases[] = {
+      {R"([{"name": "A", "wbs": "1"}])", {"1", "2", "3"}},
+      {R"([{"name": "A", "wbs": "1"}, {"name": "B", "wbs": "1.1", "outlineLevel": 2}])",
+       {"1", "1.1", "1.2", "1.3"}},
+      {R"([{"name": "A", "wbs": "1"}, {"name": "B", "wbs": "1.1", "outlineLevel": 2},
+           {"blank": true}])",
+       {"1", "1.1", "", "1.2", "1.3"}},
+      {R"([{"name": "A", "wbs": "9"}])", {"9", "", ""}},  // the user's codes: none generated
+      {"[]", {"", ""}},                                   // no row's code to follow
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tasks);
+    auto world =
+        worldOf(std::string(R"({"projects": [{"name": "Plan", "tasks": )") + c.tasks + "}]}");
+    Ref<Project> plan = world->application()->ActiveProject();
+    const int32_t wbs = CLng(world->application()->FieldNameToFieldConstant("WBS", pjTask));
+    plan->GetTasks()->Add(Variant("New"), Variant());
+    plan->GetTasks()->Add(Variant("Newer"), Variant());
+    auto items = plan->GetTasks()->Items();
+    items[items.size() - 2]->SetField(wbs, "");
+    std::vector<std::string> codes;
+    for (const Ref<Task>& task : items) codes.push_back(task ? task->GetField(wbs) : "");
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
 TEST_F(FieldsTest, FieldNamesAreLookedUpByTableNameOrTitle) {
   struct Case {
     const char* name;
