@@ -17,6 +17,7 @@
 #include "export/records.hpp"
 #include "msproject/connection.hpp"
 #include "sim/model/world.hpp"
+#include "statistics.hpp"
 #include "support/sync_commands.hpp"
 #include "sync/lookup_dictionaries.hpp"
 #include "sync/relation_sync.hpp"
@@ -26,6 +27,7 @@ namespace marlowick {
 namespace {
 
 using bench::addTaskValue;
+using bench::median;
 using bench::syncTaskValue;
 
 using Clock = std::chrono::steady_clock;
@@ -113,18 +115,6 @@ void BM_SyncRBOM(benchmark::State& state) {
       state, relations, resources, relations, prescribed,
       [](const Variant& v) { MSProjSyncRBOMList("ROOT", v); },
       bench::syncRbomValue(relations, resources), bench::direct::syncRbom);
-}
-
-// The middle of the values (the mean of the two middle ones for an even count); 0 for none.
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  const size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(middle), values.end());
-  const double upper = values[middle];
-  if (values.size() % 2 != 0) return upper;
-  return (*std::max_element(values.begin(), values.begin() + static_cast<ptrdiff_t>(middle)) +
-          upper) /
-         2;
 }
 
 // "SYNCTASK" against "PM_TASKS" on the same schedule: a record synchronised against a record

@@ -23,6 +23,7 @@
 
 #include "sim/formats/xml_document.hpp"
 #include "sim/model/world.hpp"
+#include "statistics.hpp"
 #include "written_schedule.hpp"
 
 namespace marlowick::sim {
@@ -171,12 +172,6 @@ struct Runs {
   double fastest() const { return *std::min_element(seconds.begin(), seconds.end()); }
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The median of f(a[i], b[i]) over the runs made one right after the other.
 template <typename F>
 double pairedMedian(const Runs& a, const Runs& b, F f) {
@@ -184,7 +179,7 @@ double pairedMedian(const Runs& a, const Runs& b, F f) {
   for (size_t i = 0; i < a.seconds.size() && i < b.seconds.size(); ++i) {
     ratios.push_back(f(a.seconds[i], b.seconds[i]));
   }
-  return median(ratios);
+  return bench::median(std::move(ratios));
 }
 
 // The whole process, as a user's process meets the file: each run starts with a heap that has
