@@ -265,7 +265,7 @@ std::shared_ptr<TaskRow> State::addTask(ProjectData& project, const std::string&
   }
   // A row added at the end moves no other row's outline number.
   if (before + 1 == project.tasks.size()) {
-    renumberWbsAt(project, before);
+    renumberWbsOf(project, *row);
   } else {
     renumberWbs(project);
   }
@@ -320,6 +320,20 @@ void State::deleteResource(ResourceRow& row) {
   purge(*this);
 }
 
+namespace {
+
+// The counters of the levels down to a row, as its outline number ("1.2.3").
+void appendOutlineNumber(const std::vector<int32_t>& counters, std::string& out) {
+  for (int32_t c : counters) {
+    if (!out.empty()) out += '.';
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, c).ptr;
+    out.append(digits, end);
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> outlineNumbers(const ProjectData& project) {
   std::vector<std::string> out;
   std::vector<int32_t> counters;
@@ -331,7 +345,7 @@ std::vector<std::string> outlineNumbers(const ProjectData& project) {
     counters.resize(static_cast<size_t>(std::max(t->outlineLevel, 1)), 0);
     ++counters.back();
     std::string number;
-    for (int32_t c : counters) number += (number.empty() ? "" : ".") + std::to_string(c);
+    appendOutlineNumber(counters, number);
     out.push_back(std::move(number));
   }
   return out;
@@ -343,12 +357,7 @@ void OutlineWbs::add(const TaskRow& row) {
   counters_.resize(static_cast<size_t>(std::max(row.outlineLevel, 1)), 0);
   ++counters_.back();
   number_.clear();
-  for (int32_t c : counters_) {
-    if (!number_.empty()) number_ += '.';
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, c).ptr;
-    number_.append(digits, end);
-  }
+  appendOutlineNumber(counters_, number_);
   all_ = row.wbs == number_;
   any_ = true;
 }
@@ -369,11 +378,14 @@ void State::renumberWbs(ProjectData& project) {
 
 // While the codes are generated, the code of the row before that is not blank is its outline
 // number, whose parts are the counters of the levels down to it: the row's own number goes on
-// from them, as outlineNumbers counts. A code that is not such a number has all counted again.
-void State::renumberWbsAt(ProjectData& project, size_t index) {
-  if (!project.wbsFromOutline || index >= project.tasks.size()) return;
-  TaskRow& row = *project.tasks[index];
-  if (row.blank) return;
+// from them, as outlineNumbers counts. A code that is not such a number, or a row that is not at
+// its place, has all counted again.
+void State::renumberWbsOf(ProjectData& project, TaskRow& row) {
+  if (!project.wbsFromOutline || row.blank) return;
+  const auto index = static_cast<size_t>(row.id - 1);
+  if (index >= project.tasks.size() || project.tasks[index].get() != &row) {
+    return renumberWbs(project);
+  }
   size_t before = index;
   while (before > 0 && project.tasks[before - 1]->blank) --before;
   std::vector<int32_t> counters;
@@ -390,9 +402,8 @@ void State::renumberWbsAt(ProjectData& project, size_t index) {
   }
   counters.resize(static_cast<size_t>(std::max(row.outlineLevel, 1)), 0);
   ++counters.back();
-  std::string number;
-  for (int32_t c : counters) number += (number.empty() ? "" : ".") + std::to_string(c);
-  row.wbs = std::move(number);
+  row.wbs.clear();
+  appendOutlineNumber(counters, row.wbs);
 }
 
 void State::renumber(ProjectData& project) {

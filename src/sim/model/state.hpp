@@ -211,9 +211,9 @@ class State {
   static void renumberResources(ProjectData& project);
   // The WBS codes generated anew, when the project's are (ProjectData::wbsFromOutline).
   static void renumberWbs(ProjectData& project);
-  // The same for the row at index alone, where no other row's code changes (a row added at the
-  // end, a row's code written empty): from the code of the row before it.
-  static void renumberWbsAt(ProjectData& project, size_t index);
+  // The same for one row alone, where no other row's code changes (a row added at the end, a
+  // row's code written empty): from the code of the row before it.
+  static void renumberWbsOf(ProjectData& project, TaskRow& row);
 
   // Dependencies and assignments.
   std::vector<std::shared_ptr<DependencyRow>> dependenciesOf(const TaskRow& row) const;

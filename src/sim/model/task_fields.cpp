@@ -224,13 +224,7 @@ bool writeOwn(TaskRow& row, const FieldInfo& f, std::string_view text) {
       row.wbs = std::string(text);
       ProjectData& project = *row.project;
       if (project.wbsFromOutline && row.wbs.empty()) {
-        // The other rows keep their codes: the row's own is generated again.
-        const auto at = static_cast<size_t>(row.id - 1);
-        if (at < project.tasks.size() && project.tasks[at].get() == &row) {
-          State::renumberWbsAt(project, at);
-        } else {
-          State::renumberWbs(project);
-        }
+        State::renumberWbsOf(project, row);  // the other rows keep their codes
       } else if (!unchanged) {
         project.wbsFromOutline = project.wbsFromOutline && hasOutlineWbs(project);
       }
