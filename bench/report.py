@@ -240,6 +240,12 @@ def written_rows(folder, goals):
     growth = [None] + [paired_growth(growths, a, b) for a, b in pairs]
     row("fresh process: open, time per task / the size before (median of rounds)", growth)
     flag(growth, 1.0, "open time per task in a fresh process {} times that of the size before")
+    spread = [None] + [growths.get(pair) for pair in pairs]
+    lines.append("| fresh process: open, time per task / the size before (the middle half of the "
+                 "rounds) | " + " | ".join(
+                     "n/a" if e is None or "open_growth_low" not in e else
+                     f"{fmt(e['open_growth_low'])} to {fmt(e['open_growth_high'])}"
+                     for e in spread) + " |")
     row("fresh process: open, time per task / the size before (fastest of each)",
         [None] + [process_growth(process, a, b) for a, b in pairs])
     # The same for the bare parse: what the machine's memory makes of a larger file, for any

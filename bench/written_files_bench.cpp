@@ -172,14 +172,18 @@ struct Runs {
   double fastest() const { return *std::min_element(seconds.begin(), seconds.end()); }
 };
 
-// The median of f(a[i], b[i]) over the runs made one right after the other.
+// f(a[i], b[i]) for each pair of runs made one right after the other.
 template <typename F>
-double pairedMedian(const Runs& a, const Runs& b, F f) {
+std::vector<double> pairedRatios(const Runs& a, const Runs& b, F f) {
   std::vector<double> ratios;
   for (size_t i = 0; i < a.seconds.size() && i < b.seconds.size(); ++i) {
     ratios.push_back(f(a.seconds[i], b.seconds[i]));
   }
-  return bench::median(std::move(ratios));
+  return ratios;
+}
+template <typename F>
+double pairedMedian(const Runs& a, const Runs& b, F f) {
+  return bench::median(pairedRatios(a, b, f));
 }
 
 // The whole process, as a user's process meets the file: each run starts with a heap that has
@@ -229,7 +233,9 @@ void BM_WrittenProcess(benchmark::State& state) {
 // Doubling: fresh processes opening the file of range(0) tasks and that of range(1) tasks, and
 // parsing both, in range(2) rounds, the smaller file first in one round and second in the next.
 // The growth is the time per task of the larger against the smaller, the median of the rounds'
-// own (at most 1 when doubling the file at most doubles the time); the same for the bare parse.
+// own (at most 1 when doubling the file at most doubles the time), with the middle half of them
+// (from the lower to the upper quartile), which shows how far the machine moves the rounds; the
+// median and the fastest runs' figure for the bare parse too.
 void BM_WrittenGrowth(benchmark::State& state) {
   const int64_t fewer = state.range(0), more = state.range(1);
   const std::string smallPath = files().of(fewer, true), largePath = files().of(more, true);
@@ -255,7 +261,10 @@ void BM_WrittenGrowth(benchmark::State& state) {
   auto perTask = [factor](double larger, double smaller) { return larger / smaller / factor; };
   state.counters["tasks"] = static_cast<double>(fewer);
   state.counters["larger_tasks"] = static_cast<double>(more);
-  state.counters["open_growth"] = pairedMedian(openLarge, openSmall, perTask);
+  const std::vector<double> openGrowths = pairedRatios(openLarge, openSmall, perTask);
+  state.counters["open_growth"] = bench::median(openGrowths);
+  state.counters["open_growth_low"] = bench::quantile(openGrowths, 0.25);
+  state.counters["open_growth_high"] = bench::quantile(openGrowths, 0.75);
   state.counters["parse_growth"] = pairedMedian(parseLarge, parseSmall, perTask);
   state.counters["fastest_open_growth"] = perTask(openLarge.fastest(), openSmall.fastest());
   state.counters["fastest_parse_growth"] = perTask(parseLarge.fastest(), parseSmall.fastest());
@@ -303,10 +312,11 @@ BENCHMARK(BM_WrittenProcess)
     ->Args({200000, 1, 3})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-// (smaller tasks, larger tasks, rounds)
+// (smaller tasks, larger tasks, rounds). One round's growth moves with the machine by a few
+// hundredths, as much as a doubling can cost: the median of many rounds is the steady figure.
 BENCHMARK(BM_WrittenGrowth)
-    ->Args({25000, 50000, 9})
-    ->Args({50000, 200000, 5})
+    ->Args({25000, 50000, 21})
+    ->Args({50000, 200000, 11})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
