@@ -59,6 +59,14 @@ def fmt(x, digits=2):
     return "n/a" if x is None else f"{x:.{digits}f}"
 
 
+def fmt_against(x, goal):
+    """A figure as fmt gives it, with a third digit when two would show it equal to its goal
+    though it is over or under it (1.003 against 1.00)."""
+    if x is not None and x != goal and fmt(x) == fmt(goal):
+        return fmt(x, 3)
+    return fmt(x)
+
+
 def growths(runs, own_key, direct_key):
     """Time per row at 50,000 rows against 1,000, of the component and of its direct loop."""
     if 50000 not in runs or 1000 not in runs:
@@ -227,8 +235,8 @@ def written_rows(folder, goals):
         """A line of the goals not met for each size whose figure is over the goal."""
         for n, r in zip(sizes, values):
             if r is not None and r > goal:
-                goals.append(f"written file of {n:,} tasks: {says.format(fmt(r))} (goal at most "
-                             f"{fmt(goal)})")
+                goals.append(f"written file of {n:,} tasks: {says.format(fmt_against(r, goal))} "
+                             f"(goal at most {fmt(goal)})")
 
     open_parse = each(lambda e: e["open_time_per_parse"])
     row("fresh process: open / bare pugixml parse (median of rounds)", open_parse)
@@ -410,7 +418,7 @@ def issue_goal_rows(folder):
     growths = written_runs(folder).get("BM_WrittenGrowth", {})
 
     def check(what, value, goal):
-        lines.append(goal_line(what, fmt(value), fmt(goal),
+        lines.append(goal_line(what, fmt_against(value, goal), fmt(goal),
                                None if value is None else value <= goal))
 
     # Opening and its growth in fresh processes, as a user's process meets the file.
