@@ -125,6 +125,17 @@ OutlineIndex::OutlineIndex(const ProjectData& view) : entries(viewOf(view)) {
   }
 }
 
+// A row of the viewed project is listed once, at its ID's place unless rows of an inserted
+// project come before it, and a row of an inserted project never sits at its ID's place (its
+// task and the rows above it in its own project come first): that place is looked at before the
+// map, which in a large project is a cache miss or two away.
+size_t OutlineIndex::find(const TaskRow& row) const {
+  const auto guess = static_cast<size_t>(row.id - 1);
+  if (row.id >= 1 && guess < entries.size() && entries[guess].row.get() == &row) return guess;
+  auto at = position.find(&row);
+  return at == position.end() ? kNone : at->second;
+}
+
 bool State::listsOwnRowsOnly(const ProjectData& view) const {
   auto [at, added] = flat_.try_emplace(&view, true);
   if (added) {
@@ -144,12 +155,12 @@ const OutlineIndex& State::outline(const ProjectData& view) const {
 std::shared_ptr<TaskRow> State::outlineParent(const TaskRow& row, const ProjectData& view) const {
   if (row.summary || row.blank) return nullptr;
   const OutlineIndex& index = outline(view);
-  auto at = index.position.find(&row);
-  if (at == index.position.end()) {
+  const size_t at = index.find(row);
+  if (at == OutlineIndex::kNone) {
     if (&view == row.project) return nullptr;
     return outlineParent(row, *row.project);
   }
-  const size_t parent = index.parent[at->second];
+  const size_t parent = index.parent[at];
   return parent == OutlineIndex::kNone ? view.summary : index.entries[parent].row;
 }
 
@@ -160,11 +171,11 @@ std::vector<std::shared_ptr<TaskRow>> State::outlineChildren(const TaskRow& row,
   const OutlineIndex& index = outline(row.summary ? *row.project : view);
   const std::vector<size_t>* children = &index.topLevel;
   if (!row.summary) {
-    auto at = index.position.find(&row);
-    if (at == index.position.end()) {
+    const size_t at = index.find(row);
+    if (at == OutlineIndex::kNone) {
       return &view == row.project ? out : outlineChildren(row, *row.project);
     }
-    children = &index.children[at->second];
+    children = &index.children[at];
   }
   out.reserve(children->size());
   for (size_t i : *children) out.push_back(index.entries[i].row);

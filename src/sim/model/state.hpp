@@ -128,6 +128,8 @@ struct OutlineIndex {
   std::vector<size_t> topLevel;                         // the summary task's children
 
   explicit OutlineIndex(const ProjectData& view);
+  // Where the row is first listed; kNone when it is not.
+  size_t find(const TaskRow& row) const;
 };
 
 struct SelectionData {
