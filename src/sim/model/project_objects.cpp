@@ -130,12 +130,8 @@ class SimSubprojects final : public Subprojects, Node {
   }
 
  private:
-  std::vector<std::shared_ptr<TaskRow>> entries() {
-    std::vector<std::shared_ptr<TaskRow>> out;
-    for (const auto& t : alive(master_, "project").tasks) {
-      if (!t->blank && !t->subproject.empty()) out.push_back(t);
-    }
-    return out;
+  const std::vector<std::shared_ptr<TaskRow>>& entries() {
+    return state_->subprojectRows(alive(master_, "project"));
   }
 
   std::shared_ptr<ProjectData> master_;

@@ -146,6 +146,17 @@ bool State::listsOwnRowsOnly(const ProjectData& view) const {
   return at->second;
 }
 
+const std::vector<std::shared_ptr<TaskRow>>& State::subprojectRows(
+    const ProjectData& project) const {
+  auto [at, added] = subprojectRows_.try_emplace(&project);
+  if (added) {
+    for (const auto& t : project.tasks) {
+      if (!t->blank && !t->subproject.empty()) at->second.push_back(t);
+    }
+  }
+  return at->second;
+}
+
 const OutlineIndex& State::outline(const ProjectData& view) const {
   std::unique_ptr<OutlineIndex>& index = outlines_[&view];
   if (!index) index = std::make_unique<OutlineIndex>(view);

@@ -170,6 +170,7 @@ class State {
   void structureChanged() {
     outlines_.clear();
     flat_.clear();
+    subprojectRows_.clear();
   }
   // After a plain row was added to a project: outlines change, but no project gains or loses
   // an inserted project.
@@ -177,6 +178,9 @@ class State {
   // Whether the project's task collection lists its own rows only (it inserts no live project):
   // then its n-th entry is its n-th row. Found once after a structure change.
   bool listsOwnRowsOnly(const ProjectData& view) const;
+  // The project's rows that insert a project, loaded or not, in order: its subprojects
+  // collection. Found once after a structure change (a plain row added inserts nothing).
+  const std::vector<std::shared_ptr<TaskRow>>& subprojectRows(const ProjectData& project) const;
   // The number of entries of the project's task collection.
   size_t viewCount(const ProjectData& view) const {
     return listsOwnRowsOnly(view) ? view.tasks.size() : outline(view).entries.size();
@@ -244,6 +248,8 @@ class State {
  private:
   mutable std::unordered_map<const ProjectData*, std::unique_ptr<OutlineIndex>> outlines_;
   mutable std::unordered_map<const ProjectData*, bool> flat_;
+  mutable std::unordered_map<const ProjectData*, std::vector<std::shared_ptr<TaskRow>>>
+      subprojectRows_;
 };
 
 // The start and finish of a project that gives none.
