@@ -130,8 +130,10 @@ OutlineIndex::OutlineIndex(const ProjectData& view) : entries(viewOf(view)) {
 // task and the rows above it in its own project come first): that place is looked at before the
 // map, which in a large project is a cache miss or two away.
 size_t OutlineIndex::find(const TaskRow& row) const {
-  const auto guess = static_cast<size_t>(row.id - 1);
-  if (row.id >= 1 && guess < entries.size() && entries[guess].row.get() == &row) return guess;
+  if (row.id >= 1) {
+    const size_t guess = static_cast<size_t>(row.id) - 1;
+    if (guess < entries.size() && entries[guess].row.get() == &row) return guess;
+  }
   auto at = position.find(&row);
   return at == position.end() ? kNone : at->second;
 }
