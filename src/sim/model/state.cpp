@@ -406,10 +406,8 @@ void State::renumberWbs(ProjectData& project) {
 // its place, has all counted again.
 void State::renumberWbsOf(ProjectData& project, TaskRow& row) {
   if (!project.wbsFromOutline || row.blank) return;
-  const auto index = static_cast<size_t>(row.id - 1);
-  if (index >= project.tasks.size() || project.tasks[index].get() != &row) {
-    return renumberWbs(project);
-  }
+  const size_t index = positionIn(project.tasks, row);
+  if (index == project.tasks.size()) return renumberWbs(project);
   size_t before = index;
   while (before > 0 && project.tasks[before - 1]->blank) --before;
   std::vector<int32_t> counters;

@@ -110,6 +110,14 @@ struct ProjectData : std::enable_shared_from_this<ProjectData> {
   std::optional<Calendar> calendar;
 };
 
+// The place of a row in its project's rows: rows know it (their ID) while the rows stand still;
+// rows.size() when the row is not there.
+inline size_t positionIn(const std::vector<std::shared_ptr<TaskRow>>& rows, const TaskRow& row) {
+  if (row.id < 1) return rows.size();
+  const size_t i = static_cast<size_t>(row.id) - 1;
+  return i < rows.size() && rows[i].get() == &row ? i : rows.size();
+}
+
 // A task as a project's task collection lists it: the row, and its outline level in that
 // collection (an inserted project's rows sit below the task that stands for it).
 struct ViewEntry {

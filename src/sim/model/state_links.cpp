@@ -16,14 +16,6 @@ namespace {
 
 using Rows = std::vector<std::shared_ptr<TaskRow>>;
 
-// Rows know their position (ID) while the project's rows stand still; rows.size() when the row
-// is not there.
-size_t positionIn(const Rows& rows, const TaskRow& row) {
-  auto i = static_cast<size_t>(row.id - 1);
-  if (row.id >= 1 && i < rows.size() && rows[i].get() == &row) return i;
-  return rows.size();
-}
-
 // True when the row is a subtask of the other, at any depth: it and every row between them
 // (blank rows aside) lie deeper than the other.
 bool subtaskByRowsBetween(const TaskRow& ancestor, const TaskRow& row) {
