@@ -304,16 +304,22 @@ void blankLeftovers(std::string& text, const std::vector<DecodedValue>& values) 
   }
 }
 
-// The name of an attribute the element has twice, or nullptr. One call finds the element without
-// attributes, as most are; the names are compared only when there are two or more.
-const char* repeatedAttribute(pugi::xml_node element) {
-  const pugi::xml_attribute first = element.first_attribute();
-  if (!first || !first.next_attribute()) return nullptr;
+// The name of an attribute given twice among the attributes from first on, or nullptr.
+[[gnu::noinline]] const char* repeatedAmong(pugi::xml_attribute first) {
   std::unordered_set<std::string_view> seen;
   for (pugi::xml_attribute a = first; a; a = a.next_attribute()) {
     if (!seen.insert(a.name()).second) return a.name();
   }
   return nullptr;
+}
+
+// The name of an attribute the element has twice, or nullptr. One call finds the element without
+// attributes, as most are (every element of a document is asked); the names are compared only
+// when there are two or more.
+inline const char* repeatedAttribute(pugi::xml_node element) {
+  const pugi::xml_attribute first = element.first_attribute();
+  if (!first || !first.next_attribute()) return nullptr;
+  return repeatedAmong(first);
 }
 
 [[noreturn]] void failRepeated(std::string_view text, pugi::xml_node element, const char* name) {
@@ -422,10 +428,11 @@ void checkTree(pugi::xml_node root, Decoder& decoder) {
 // each element below the root, in pugixml's own walk of the tree. The first fault stops it.
 class ElementChecks : public pugi::xml_tree_walker {
  public:
+  // Every node of a large document comes here: the type is asked only of a node deep enough to
+  // be a fault, and a node that is no element has no attributes.
   bool for_each(pugi::xml_node& node) override {
-    if (node.type() != pugi::node_element) return true;
     // The root is at depth 1, its children at 2, where the walker counts 0.
-    if (depth() + 2 > kMaxDepth) {
+    if (depth() + 2 > kMaxDepth && node.type() == pugi::node_element) {
       fault = node;
       return false;
     }
