@@ -313,10 +313,11 @@ BENCHMARK(BM_WrittenProcess)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 // (smaller tasks, larger tasks, rounds). One round's growth moves with the machine by a few
-// hundredths, as much as a doubling can cost: the median of many rounds is the steady figure.
+// hundredths, as much as a doubling can cost, and that of the largest file (its open some
+// seconds long) by a tenth and more: the median of many rounds is the steady figure.
 BENCHMARK(BM_WrittenGrowth)
     ->Args({25000, 50000, 21})
-    ->Args({50000, 200000, 11})
+    ->Args({50000, 200000, 21})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
