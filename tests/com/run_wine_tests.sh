@@ -46,8 +46,27 @@ stop() {
 }
 trap stop EXIT
 
-rm -rf "$WINEPREFIX"
-timeout 180 "$wine64" wineboot >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+# A fresh prefix. It takes about 1.3 GB, and on a full disk wineboot fails in seconds, so the free
+# space is told before it starts and again when it fails, with the last lines of wineboot's log.
+# A second try in a new prefix covers a wineboot that fails once on a loaded machine.
+free_space() { df -h "$build" | awk 'NR == 2 {print "free on the disk of the build: " $4}'; }
+boot_prefix() {
+  local log="$build/tests/com/wineboot.log" try rc
+  free_space
+  for try in 1 2; do
+    rm -rf "$WINEPREFIX"
+    WINEDEBUG=fixme-all timeout 180 "$wine64" wineboot >"$log" 2>&1 && return 0
+    rc=$?
+    stop
+    echo "wineboot failed (try $try of 2, exit $rc)"
+    free_space
+    echo "the last lines of $log:"
+    tail -n 5 "$log"
+    echo
+  done
+  return 1
+}
+boot_prefix || exit 1
 
 world="$source/tests/com/fixtures/footbridge.json"
 
@@ -146,4 +165,8 @@ for script in "$source"/tests/com/scripts/*.json "$examples"/{quickstart,first-c
 done
 
 echo "windows tests ($bits-bit): $failures failure(s)"
-[ "$failures" -eq 0 ]
+# A passing run's prefix is of no more use and takes over a gigabyte of the disk the next suite
+# boots its own on; a failing run's stays for a look.
+[ "$failures" -eq 0 ] || exit 1
+stop
+rm -rf "$WINEPREFIX"
